@@ -1,0 +1,26 @@
+#pragma once
+
+// The codes a port failure can carry. They are the original platform's
+// numbers, so that a code means the same on every system the tool runs on.
+namespace rq::code {
+
+constexpr int FileNotFound = 2;
+constexpr int PathNotFound = 3;  // also an invalid or over-long name
+constexpr int TooManyOpenFiles = 4;
+constexpr int AccessDenied = 5;  // also a directory, or a port in use
+constexpr int InvalidHandle = 6;
+constexpr int NotEnoughMemory = 8;
+constexpr int WriteProtected = 19;
+constexpr int GeneralFailure = 31;
+constexpr int SharingViolation = 32;  // a file another program is writing
+constexpr int InvalidParameter = 87;
+constexpr int DiskFull = 101;
+constexpr int NotOpen = 103;
+constexpr int NotOpenForOutput = 105;  // also a target of no recognised type
+constexpr int BrokenPipe = 109;
+constexpr int FileTooLarge = 223;
+constexpr int PipeNotConnected = 233;
+constexpr int IoDevice = 1117;
+constexpr int CantResolveFilename = 1921;
+
+}  // namespace rq::code

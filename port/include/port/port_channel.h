@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+namespace rq {
+
+namespace os {
+struct Target;
+struct TargetRelease {
+    void operator()(Target* target) const noexcept;
+};
+}  // namespace os
+
+// The error latched by channel operations on the calling thread; 0 when none
+// is pending. A new error replaces the one pending.
+int& PendingError() noexcept;
+
+// Raises EInOutError for the pending error, if any, and clears it.
+void Check();
+
+// A write-only, buffered byte channel on a port or file opened by name.
+//
+// Operations never throw: a failure is latched in PendingError(), and the
+// caller runs Check() after every Open, every statement and every Close.
+// A statement is the run of WriteText/WriteByte calls ended by EndLine or
+// EndStatement. On a character device each statement is written out at its
+// end (in one write when it fits the 128-byte buffer); on files and pipes the
+// bytes go out in 128-byte pieces and at Close.
+//
+// Whoever opens a channel closes it. The destructor releases a target that
+// was never closed, without writing what is buffered.
+class PortChannel {
+public:
+    static constexpr std::size_t NameCapacity = 260;  // 259 bytes and a zero
+    static constexpr std::size_t BufferSize = 128;
+
+    PortChannel() noexcept;
+    ~PortChannel();
+    PortChannel(const PortChannel&) = delete;
+    PortChannel& operator=(const PortChannel&) = delete;
+
+    // Opens name for output: the empty name is the standard output (never
+    // released by Close); anything else goes to the system as typed. On
+    // failure the channel stays closed and the code is pending.
+    void Open(std::string_view name);
+
+    void WriteText(std::string_view text);
+    void WriteByte(unsigned char byte);
+    void EndLine();  // CR LF, then EndStatement()
+    void EndStatement();
+
+    // Writes what is buffered, then releases the target (on every path).
+    void Close();
+
+    bool IsOpen() const noexcept { return target_ != nullptr; }
+    bool FlushesAtStatementEnd() const noexcept { return flushAtStatementEnd_; }
+    const char* Name() const noexcept { return name_; }
+
+private:
+    int Flush();
+
+    char name_[NameCapacity] = {};
+    unsigned char buffer_[BufferSize] = {};
+    std::size_t position_ = 0;
+    bool flushAtStatementEnd_ = false;
+    std::unique_ptr<os::Target, os::TargetRelease> target_;
+};
+
+}  // namespace rq

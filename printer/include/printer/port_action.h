@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "port/port_channel.h"
+
+namespace rq {
+
+// The port name of the last action, kept until the program ends.
+const std::string& CurrentPortName() noexcept;
+
+// The frame of every printer action: stores portName as CurrentPortName(),
+// opens a fresh channel on it and checks, runs body (which checks after each
+// of its statements), then closes and checks whether or not body failed.
+// body's EInOutError goes on to the caller, unless closing failed as well,
+// whose error then takes its place. A failed open sends nothing and leaves
+// no channel to close.
+void RunPortAction(const std::string& portName, const std::function<void(PortChannel&)>& body);
+
+}  // namespace rq

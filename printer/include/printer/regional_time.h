@@ -1,0 +1,14 @@
+#pragma once
+
+#include <ctime>
+#include <string>
+
+namespace rq {
+
+// The user's regional short date and long time for a broken-down local time,
+// in the formats the user's settings give (on POSIX, LC_TIME as set by the
+// program at start); one small file per system.
+std::string ShortDateText(const std::tm& localTime);
+std::string LongTimeText(const std::tm& localTime);
+
+}  // namespace rq

@@ -1,0 +1,64 @@
+#pragma once
+
+// Real targets for the tests: temporary folders and files, pseudo-terminals,
+// child processes. Nothing here touches a port of the machine.
+
+#include <functional>
+#include <string>
+
+namespace rq::test {
+
+// A fresh folder, removed with everything in it at the end of the scope.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& Path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+bool Exists(const std::string& path);
+
+// The number of descriptors this process holds open.
+int OpenDescriptorCount();
+
+// A pseudo-terminal pair with the terminal's default settings (LF becomes
+// CR LF on output). The test keeps a descriptor of the terminal side open,
+// so the pair lives while others open and close the device by name.
+class PseudoTerminal {
+public:
+    PseudoTerminal();
+    ~PseudoTerminal();
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    const std::string& DeviceName() const { return deviceName_; }
+    int TerminalSide() const { return terminal_; }
+
+    // Everything written to the terminal so far and not yet taken: a marker
+    // is written behind it and the master read up to the marker, so the
+    // answer never depends on timing.
+    std::string Take();
+
+private:
+    int master_ = -1;
+    int terminal_ = -1;
+    std::string deviceName_;
+};
+
+// Runs body in a forked child and returns its exit status (body's result),
+// or -1 if the child did not exit normally.
+int RunInChild(const std::function<int()>& body);
+
+// The bytes as hexadecimal pairs, for readable failures.
+std::string Hex(const std::string& bytes);
+
+}  // namespace rq::test

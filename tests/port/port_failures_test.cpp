@@ -1,3 +1,5 @@
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include <fcntl.h>
@@ -5,6 +7,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "port/in_out_error.h"
@@ -227,6 +230,20 @@ TEST_F(PortFailureTest, PipeWhoseReaderHasGoneIsAnErrorNotADeath)
     sigset_t pending;
     sigpending(&pending);
     EXPECT_FALSE(sigismember(&pending, SIGPIPE)) << "a SIGPIPE was left pending";
+}
+
+TEST_F(PortFailureTest, BlockDeviceIsNoRecognisedType)
+{
+    // A node of our own for an unattached loop device: opening it changes
+    // nothing, and a receipt written to a disk would destroy data.
+    const std::string path = dir / "disk";
+    if (mknod(path.c_str(), S_IFBLK | 0600, makedev(7, 0)) != 0)
+        GTEST_SKIP() << "cannot make a block device node here: " << std::strerror(errno);
+    PortChannel channel;
+    channel.Open(path);
+    EXPECT_FALSE(channel.IsOpen());
+    EXPECT_EQ(PendingError(), 105);
+    PendingError() = 0;
 }
 
 TEST_F(PortFailureTest, ErrorCodeOutsideTheTable)

@@ -1,0 +1,156 @@
+// What the channel costs above the system: each action against a target,
+// beside a floor that makes the very same system calls directly.
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "printer/commands.h"
+
+namespace {
+
+struct Action {
+    const char* name;
+    void (*send)(const std::string&);
+    std::vector<std::string> statements;  // as they reach a character device
+};
+
+const std::vector<Action>& Actions()
+{
+    static const std::vector<Action> actions = {
+        {"Beep", rq::SendBeep, {"\x1B\x07"}},
+        {"Feed", rq::SendFeed, {"\x0A"}},
+        {"Cut", rq::SendCut, {"\n\r\n", "\n\r\n", "\n\r\n", std::string("\x1D\x56\x00", 3)}},
+        {"DrawerPulse", rq::SendDrawerPulse, {std::string("\x1B\x70\x00\x96\xFF", 5)}},
+        {"SelfTest", rq::SendSelfTest, {"\x1F\x74"}},
+    };
+    return actions;
+}
+
+enum class Target { DevNull, Terminal, File };
+
+class Targets {
+public:
+    Targets()
+    {
+        char folder[] = "/tmp/rq4700-bench.XXXXXX";
+        if (!mkdtemp(folder))
+            std::abort();
+        folder_ = folder;
+        file_ = folder_ + "/port.bin";
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        grantpt(master_);
+        unlockpt(master_);
+        terminal_ = ptsname(master_);
+        // Raw on both sides, and a reader that never lets the master fill up.
+        keeper_ = open(terminal_.c_str(), O_RDWR | O_NOCTTY);
+        termios settings{};
+        tcgetattr(keeper_, &settings);
+        cfmakeraw(&settings);
+        settings.c_oflag |= OPOST;  // the default the channel has to deal with
+        tcsetattr(keeper_, TCSANOW, &settings);
+        fcntl(master_, F_SETFL, O_NONBLOCK);
+    }
+    ~Targets()
+    {
+        close(keeper_);
+        close(master_);
+        unlink(file_.c_str());
+        rmdir(folder_.c_str());
+    }
+    const std::string& Name(Target target) const
+    {
+        static const std::string devNull = "/dev/null";
+        return target == Target::DevNull ? devNull : target == Target::Terminal ? terminal_ : file_;
+    }
+    void Drain() const
+    {
+        char sink[4096];
+        while (read(master_, sink, sizeof sink) > 0) {
+        }
+    }
+
+private:
+    std::string folder_, file_, terminal_;
+    int master_ = -1, keeper_ = -1;
+};
+
+const Targets& TheTargets()
+{
+    static const Targets targets;
+    return targets;
+}
+
+void ViaChannel(benchmark::State& state, const Action& action, Target target)
+{
+    const std::string& name = TheTargets().Name(target);
+    for (auto _ : state) {
+        action.send(name);
+        if (target == Target::Terminal)
+            TheTargets().Drain();
+    }
+}
+
+// The channel's calls, made directly: open without delay, lock, empty a file,
+// clear the no-delay flag, raw output on a terminal, one write per statement
+// (one at close for a file), settings back, close.
+void Floor(benchmark::State& state, const Action& action, Target target)
+{
+    const std::string& name = TheTargets().Name(target);
+    std::string whole;
+    for (const std::string& statement : action.statements)
+        whole += statement;
+    for (auto _ : state) {
+        const int fd = open(name.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        struct stat info{};
+        fstat(fd, &info);
+        flock(fd, LOCK_EX | LOCK_NB);
+        if (S_ISREG(info.st_mode))
+            ftruncate(fd, 0);
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        termios saved{};
+        const bool terminal = S_ISCHR(info.st_mode) && tcgetattr(fd, &saved) == 0;
+        if (terminal) {
+            termios raw = saved;
+            raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+            tcsetattr(fd, TCSANOW, &raw);
+        }
+        if (S_ISCHR(info.st_mode)) {
+            for (const std::string& statement : action.statements)
+                benchmark::DoNotOptimize(write(fd, statement.data(), statement.size()));
+        } else {
+            benchmark::DoNotOptimize(write(fd, whole.data(), whole.size()));
+        }
+        if (terminal)
+            tcsetattr(fd, TCSANOW, &saved);
+        close(fd);
+        if (target == Target::Terminal)
+            TheTargets().Drain();
+    }
+}
+
+const int registered = [] {
+    const struct {
+        const char* name;
+        Target target;
+    } targets[] = {{"DevNull", Target::DevNull}, {"Terminal", Target::Terminal}, {"File", Target::File}};
+    for (const Action& action : Actions()) {
+        for (const auto& target : targets) {
+            const std::string suffix = std::string(action.name) + "/" + target.name;
+            benchmark::RegisterBenchmark(("Channel/" + suffix).c_str(), ViaChannel, action, target.target);
+            benchmark::RegisterBenchmark(("Floor/" + suffix).c_str(), Floor, action, target.target);
+        }
+    }
+    return 0;
+}();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -92,6 +92,16 @@ TEST_F(PortFailureTest, NamesThatCannotBeOpened)
     EXPECT_FALSE(rq::test::Exists(dir / "nul")) << "the name was cut at its zero byte";
 }
 
+TEST_F(PortFailureTest, LinkThatLeadsNowhereCreatesNothing)
+{
+    // A link to a device that is unplugged must not become a regular file
+    // in the device's place.
+    const std::string link = dir / "printer";
+    ASSERT_EQ(symlink((dir / "unplugged").c_str(), link.c_str()), 0);
+    EXPECT_EQ(SendOneStatement(link), 2);
+    EXPECT_FALSE(rq::test::Exists(dir / "unplugged"));
+}
+
 TEST_F(PortFailureTest, NameOfExactly259BytesIsUsed)
 {
     const std::string prefix = dir.Path() + "/";
@@ -177,7 +187,11 @@ TEST_F(PortFailureTest, TooManyOpenFiles)
             return 10;
         while (dup(0) >= 0) {
         }
-        return SendOneStatement(path);
+        // Only the open itself: with no descriptor left, the sanitizers'
+        // run-time cannot check a thrown exception.
+        PortChannel channel;
+        channel.Open(path);
+        return channel.IsOpen() ? 200 : PendingError();
     });
     EXPECT_EQ(status, 4);
 }

@@ -11,4 +11,7 @@ namespace rq {
 std::string ShortDateText(const std::tm& localTime);
 std::string LongTimeText(const std::tm& localTime);
 
+// One reading of the local clock, broken down in the local time zone.
+std::tm LocalTimeNow();
+
 }  // namespace rq

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <string>
 
@@ -26,19 +28,28 @@ public:
 CooSequence& ReceiptCooSequence() noexcept;
 
 // Where the receipt gets its date and time texts. Each is called once per
-// receipt, the time first.
+// receipt, the time first, after the port has opened.
 struct ReceiptClock {
     std::function<std::string()> timeText;
     std::function<std::string()> dateText;
 };
 
-// The local clock in the user's regional formats (short date, long time).
+// The user's regional formats (long time, short date) applied to readings of
+// readClock: one reading for the time, then a second one for the date.
+ReceiptClock RegionalReceiptClock(std::function<std::tm()> readClock);
+
+// RegionalReceiptClock on the local clock.
 ReceiptClock LocalReceiptClock();
+
+// The address and telephone lines: indent spaces, then text, then spaces up
+// to the 42 columns of the paper. A longer line goes out whole, nothing cut.
+std::string IndentedLine(std::size_t indent, const std::string& text);
 
 // Sends the test receipt to portName: the header, the company data, the date,
 // time and COO line, the maker's address and telephone, three feeds, then the
 // drawer pulse and the cut. Raises EInOutError on any failure; a failed open
-// uses up no COO number.
+// uses up no COO number, a failed statement ends the receipt there (the COO
+// number is used up, the port is closed).
 void PrintTestReceipt(const std::string& portName);
 void PrintTestReceipt(const std::string& portName, const ReceiptClock& clock);
 

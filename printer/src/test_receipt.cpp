@@ -1,6 +1,7 @@
 #include "printer/test_receipt.h"
 
 #include <initializer_list>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -38,8 +39,10 @@ CooSequence& ReceiptCooSequence() noexcept
 
 ReceiptClock RegionalReceiptClock(std::function<std::tm()> readClock)
 {
-    return {[readClock] { return LongTimeText(readClock()); },
-            [readClock] { return ShortDateText(readClock()); }};
+    // One clock behind both texts, so that a clock with a state of its own
+    // sees both readings.
+    const auto clock = std::make_shared<std::function<std::tm()>>(std::move(readClock));
+    return {[clock] { return LongTimeText((*clock)()); }, [clock] { return ShortDateText((*clock)()); }};
 }
 
 ReceiptClock LocalReceiptClock() { return RegionalReceiptClock(LocalTimeNow); }

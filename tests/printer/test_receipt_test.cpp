@@ -372,16 +372,20 @@ INSTANTIATE_TEST_SUITE_P(Locales, RegionalTimeTest, ::testing::ValuesIn(regional
 TEST_F(TestReceiptTest, TimeFromTheFirstReadingAndDateFromTheSecond)
 {
     // The readings straddle midnight, so each text shows which reading it
-    // came from.
+    // came from. The clock counts its readings itself, by value, and a third
+    // one would throw.
     TimeLocale locale("pt_BR.UTF-8");
     if (!locale.Problem().empty())
         GTEST_SKIP() << locale.Problem();
-    const std::tm readings[] = {LocalTime(2026, 12, 31, 23, 59, 59), LocalTime(2027, 1, 1, 0, 0, 0)};
-    std::size_t readingsTaken = 0;
-    const rq::ReceiptClock clock = rq::RegionalReceiptClock([&] { return readings[readingsTaken++ % 2]; });
+    struct SteppingClock {
+        std::vector<std::tm> readings;
+        std::size_t taken = 0;
+        std::tm operator()() { return readings.at(taken++); }
+    };
+    const rq::ReceiptClock clock = rq::RegionalReceiptClock(
+        SteppingClock{{LocalTime(2026, 12, 31, 23, 59, 59), LocalTime(2027, 1, 1, 0, 0, 0)}});
     const std::string path = dir / "port.bin";
     rq::PrintTestReceipt(path, clock);
-    EXPECT_EQ(readingsTaken, 2u);
     const std::string received = rq::test::ReadFile(path);
     EXPECT_EQ(received.size(), 501u);
     EXPECT_EQ(DateLine(received), "Data:01/01/2027 Hora:23:59:59   COO:272921\r\n");

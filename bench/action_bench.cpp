@@ -1,6 +1,7 @@
 // What the channel costs above the system: each action against a target,
 // beside a floor that makes the very same system calls directly.
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "printer/commands.h"
+#include "printer/test_receipt.h"
 
 namespace {
 
@@ -22,6 +24,44 @@ struct Action {
     std::vector<std::string> statements;  // as they reach a character device
 };
 
+void PrintReceipt(const std::string& portName)
+{
+    static const rq::ReceiptClock fixed{[] { return std::string("14:05:09"); },
+                                        [] { return std::string("22/12/2026"); }};
+    rq::PrintTestReceipt(portName, fixed);
+}
+
+std::string Padded(std::string text) { return text.append(42 - text.size(), ' ') + "\r\n"; }
+
+std::vector<std::string> ReceiptStatements()
+{
+    const std::string frame = "       ==============================\r\n";
+    const std::string rule = std::string(42, '=') + "\r\n";
+    return {frame,
+            std::string("       ==  \x1B\x21\x21TORVI AUTOMACAO\x1B\x21\x00 ==\r\n", 37),
+            frame,
+            "\x1B\x33\x0A\r\n",
+            "\n\r\n",
+            "Torvi Informatica Ltda\r\n",
+            "Torvi \r\n",
+            "\x1B\x33\x50\r\n",
+            "C.N.P.J: 11.222.333/0001-81\r\n",
+            "I.E: 10.203.040.506\r\n",
+            "Rua das Palmeiras 48 - Jardim Norte\r\n",
+            "Sao Paulo - SP\r\n",
+            rule,
+            "Data:22/12/2026 Hora:14:05:09   COO:272921\r\n",
+            rule,
+            Padded(std::string(14, ' ') + "www.torvi.example"),
+            Padded(std::string(16, ' ') + "(11) 0000-4700"),
+            "\n\r\n",
+            "\n\r\n",
+            "\n\r\n",
+            "\x1E",
+            std::string("\x1B\x70\x00\x96\xFF", 5),
+            std::string("\x1D\x56\x00", 3)};
+}
+
 const std::vector<Action>& Actions()
 {
     static const std::vector<Action> actions = {
@@ -30,6 +70,7 @@ const std::vector<Action>& Actions()
         {"Cut", rq::SendCut, {"\n\r\n", "\n\r\n", "\n\r\n", std::string("\x1D\x56\x00", 3)}},
         {"DrawerPulse", rq::SendDrawerPulse, {std::string("\x1B\x70\x00\x96\xFF", 5)}},
         {"SelfTest", rq::SendSelfTest, {"\x1F\x74"}},
+        {"Receipt", PrintReceipt, ReceiptStatements()},
     };
     return actions;
 }
@@ -100,7 +141,7 @@ void ViaChannel(benchmark::State& state, const Action& action, Target target)
 
 // The channel's calls, made directly: open without delay, lock, empty a file,
 // clear the no-delay flag, raw output on a terminal, one write per statement
-// (one at close for a file), settings back, close.
+// (128-byte pieces for a file), settings back, close.
 void Floor(benchmark::State& state, const Action& action, Target target)
 {
     const std::string& name = TheTargets().Name(target);
@@ -126,7 +167,8 @@ void Floor(benchmark::State& state, const Action& action, Target target)
             for (const std::string& statement : action.statements)
                 benchmark::DoNotOptimize(write(fd, statement.data(), statement.size()));
         } else {
-            benchmark::DoNotOptimize(write(fd, whole.data(), whole.size()));
+            for (std::size_t at = 0; at < whole.size(); at += 128)
+                benchmark::DoNotOptimize(write(fd, whole.data() + at, std::min<std::size_t>(128, whole.size() - at)));
         }
         if (terminal)
             tcsetattr(fd, TCSANOW, &saved);

@@ -1,0 +1,165 @@
+#include "simulator_process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "targets.h"
+
+namespace rq::test {
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& what)
+{
+    throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+const std::string readyLine = "Ctrl+C desliga.";
+const std::string devicePrefix = "Digite no campo da porta: ";
+const std::string marker = "\x02";
+const std::string markerLine = "[02] desconhecido";
+
+}  // namespace
+
+SimulatorProcess::SimulatorProcess(const std::vector<std::string>& arguments)
+{
+    int out[2];
+    int err[2];
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+        Fail("pipe");
+    std::vector<std::string> words = {RQ4700_SIM};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    child_ = fork();
+    if (child_ < 0)
+        Fail("fork");
+    if (child_ == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        dup2(err[1], STDERR_FILENO);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    output_ = out[0];
+    errorOutput_ = err[0];
+}
+
+SimulatorProcess::~SimulatorProcess()
+{
+    if (child_ > 0) {
+        kill(child_, SIGTERM);
+        try {
+            Wait();
+        } catch (...) {
+        }
+    }
+    if (output_ >= 0)
+        close(output_);
+    if (errorOutput_ >= 0)
+        close(errorOutput_);
+}
+
+// One read into buffer; false at the end of the output.
+bool SimulatorProcess::Fill(std::string& buffer, int& fd)
+{
+    if (fd < 0)
+        return false;
+    pollfd ready{fd, POLLIN, 0};
+    int count = 0;
+    while ((count = poll(&ready, 1, 60000)) < 0 && errno == EINTR) {
+    }
+    if (count == 0)
+        throw std::runtime_error("rq4700-sim: no output for a minute");
+    char chunk[4096];
+    ssize_t got = 0;
+    while ((got = read(fd, chunk, sizeof chunk)) < 0 && errno == EINTR) {
+    }
+    if (got <= 0) {
+        close(fd);
+        fd = -1;
+        return false;
+    }
+    buffer.append(chunk, static_cast<std::size_t>(got));
+    return true;
+}
+
+std::string SimulatorProcess::ReadLine()
+{
+    std::size_t end;
+    while ((end = pending_.find('\n')) == std::string::npos) {
+        if (!Fill(pending_, output_))
+            throw std::runtime_error("rq4700-sim ended; last output: " + pending_);
+    }
+    std::string line = pending_.substr(0, end);
+    pending_.erase(0, end + 1);
+    return line;
+}
+
+std::string SimulatorProcess::WaitUntilReady()
+{
+    for (std::string line = ReadLine(); line != readyLine; line = ReadLine()) {
+        if (line.compare(0, devicePrefix.size(), devicePrefix) == 0)
+            deviceName_ = line.substr(devicePrefix.size());
+    }
+    return deviceName_;
+}
+
+std::vector<std::string> SimulatorProcess::LinesUntilMarker()
+{
+    const int fd = open(deviceName_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        Fail("open " + deviceName_);
+    const bool written = write(fd, marker.data(), marker.size()) == static_cast<ssize_t>(marker.size());
+    close(fd);
+    if (!written)
+        Fail("write marker");
+    std::vector<std::string> lines;
+    for (std::string line = ReadLine(); line != markerLine; line = ReadLine())
+        lines.push_back(line);
+    return lines;
+}
+
+void SimulatorProcess::Signal(int number) const { kill(child_, number); }
+
+int SimulatorProcess::Wait()
+{
+    while (Fill(pending_, output_)) {
+    }
+    while (Fill(errors_, errorOutput_)) {
+    }
+    int status = 0;
+    while (waitpid(child_, &status, 0) < 0) {
+        if (errno != EINTR)
+            Fail("waitpid");
+    }
+    child_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+PictureSize PngSize(const std::string& path)
+{
+    const std::string bytes = ReadFile(path);
+    const std::string signature = "\x89PNG\r\n\x1A\n";
+    if (bytes.size() < 24 || bytes.compare(0, signature.size(), signature) != 0 || bytes.compare(12, 4, "IHDR") != 0)
+        return {};
+    const auto at = [&bytes](std::size_t offset) {
+        unsigned value = 0;
+        for (std::size_t index = 0; index < 4; ++index)
+            value = value << 8 | static_cast<unsigned char>(bytes[offset + index]);
+        return value;
+    };
+    return {at(16), at(20)};
+}
+
+}  // namespace rq::test

@@ -1,0 +1,280 @@
+#include <csignal>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "printer/commands.h"
+#include "printer/test_receipt.h"
+#include "simulator_process.h"
+#include "targets.h"
+
+namespace {
+
+using namespace std::string_literals;
+using rq::test::SimulatorProcess;
+using rq::test::TempDir;
+
+const std::string usageLine = "uso: rq4700-sim [--link CAMINHO] [--out PASTA]";
+
+std::string SavedLine(const TempDir& dir, int number)
+{
+    const std::string name = dir / ("recibo-000" + std::to_string(number));
+    return "→ papel gravado: " + name + ".txt e " + name + ".png";
+}
+
+std::string ReadLink(const std::string& path)
+{
+    char target[256];
+    const ssize_t length = readlink(path.c_str(), target, sizeof target);
+    return length < 0 ? std::string() : std::string(target, static_cast<std::size_t>(length));
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+class SimulatorTest : public ::testing::Test {
+protected:
+    TempDir dir;
+};
+
+TEST_F(SimulatorTest, AnnouncesATerminalThatTakesNoLock)
+{
+    SimulatorProcess simulator({"--out", dir.Path()});
+    const std::string device = simulator.WaitUntilReady();
+    ASSERT_EQ(device.rfind("/dev/pts/", 0), 0u) << device;
+    const int fd = open(device.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(isatty(fd));
+    // The tool locks the port while it writes: the simulator must not.
+    EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    close(fd);
+}
+
+struct ToolCommand {
+    const char* name;
+    void (*action)(const std::string&);
+    std::vector<std::string> log;  // from the command table, by hand
+    bool cuts;
+};
+
+void PrintTo(const ToolCommand& command, std::ostream* out) { *out << command.name; }
+
+class ToolCommandTest : public ::testing::TestWithParam<ToolCommand> {
+protected:
+    TempDir dir;
+};
+
+TEST_P(ToolCommandTest, GivesItsEventsInTheLog)
+{
+    SimulatorProcess simulator({"--out", dir.Path()});
+    GetParam().action(simulator.WaitUntilReady());
+    std::vector<std::string> expected = GetParam().log;
+    if (GetParam().cuts)
+        expected.push_back(SavedLine(dir, 1));
+    EXPECT_EQ(simulator.LinesUntilMarker(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tool, ToolCommandTest, ::testing::Values(
+    ToolCommand{"SendBeep", rq::SendBeep, {"[1B 07] ESC BEL: bipe"}, false},
+    ToolCommand{"SendFeed", rq::SendFeed, {"[0A] LF: avanço de papel"}, false},
+    ToolCommand{"SendCut", rq::SendCut, {
+        "[0A] LF: avanço de papel", "[0D] CR: retorno do carro", "[0A] LF: avanço de papel",
+        "[0A] LF: avanço de papel", "[0D] CR: retorno do carro", "[0A] LF: avanço de papel",
+        "[0A] LF: avanço de papel", "[0D] CR: retorno do carro", "[0A] LF: avanço de papel",
+        "[1D 56 00] GS V: guilhotina, corte total"}, true},
+    ToolCommand{"SendDrawerPulse", rq::SendDrawerPulse,
+                {"[1B 70 00 96 FF] ESC p: gaveta, pino 2, 300 ms ligado, 510 ms desligado"}, false},
+    ToolCommand{"SendSelfTest", rq::SendSelfTest, {"[1F 74] US t: auto teste"}, true}),
+    [](const ::testing::TestParamInfo<ToolCommand>& command) { return std::string(command.param.name); });
+
+// Every action opens the port and closes it again; in between nobody but
+// the simulator holds the terminal side.
+TEST_F(SimulatorTest, KeepsWorkingAcrossManyOpenCloseCycles)
+{
+    SimulatorProcess simulator({"--out", dir.Path()});
+    const std::string device = simulator.WaitUntilReady();
+    constexpr int cycles = 300;
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        rq::SendBeep(device);
+        const int fd = open(device.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << "cycle " << cycle;
+        close(fd);
+        rq::SendFeed(device);
+    }
+    const std::vector<std::string> lines = simulator.LinesUntilMarker();
+    ASSERT_EQ(lines.size(), 2u * cycles);
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        ASSERT_EQ(lines[2 * cycle], "[1B 07] ESC BEL: bipe") << "cycle " << cycle;
+        ASSERT_EQ(lines[2 * cycle + 1], "[0A] LF: avanço de papel") << "cycle " << cycle;
+    }
+    simulator.Signal(SIGINT);
+    EXPECT_EQ(simulator.Wait(), 0) << simulator.Errors();
+}
+
+TEST_F(SimulatorTest, ReceiptIsSavedAsTextAndPicture)
+{
+    SimulatorProcess simulator({"--out", dir.Path()});
+    const rq::ReceiptClock clock{[] { return "12:34:56"s; }, [] { return "01/02/2024"s; }};
+    rq::PrintTestReceipt(simulator.WaitUntilReady(), clock);
+    const std::vector<std::string> log = simulator.LinesUntilMarker();
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(log.end() - 4, log.end()), (std::vector<std::string>{
+        "[1E] desconhecido",
+        "[1B 70 00 96 FF] ESC p: gaveta, pino 2, 300 ms ligado, 510 ms desligado",
+        "[1D 56 00] GS V: guilhotina, corte total",
+        SavedLine(dir, 1)}));
+
+    const std::vector<std::string> paper = Lines(rq::test::ReadFile(dir / "recibo-0001.txt"));
+    ASSERT_EQ(paper.size(), 24u);
+    EXPECT_EQ(paper[0], "       ==============================");
+    EXPECT_EQ(paper[1], "       ==  TORVI AUTOMACAO ==");
+    EXPECT_TRUE(std::regex_match(paper[14], std::regex("Data:01/02/2024 Hora:12:34:56   COO:[1-9][0-9]{0,5}")))
+        << paper[14];
+    for (const std::string& line : paper)
+        EXPECT_LE(line.size(), 42u) << line;
+    // 1448 dots of paper (three lines at 30, three feeds at 10, two lines of
+    // 24, fifteen lines and feeds at 80), 24 above, 12 of torn edge below.
+    EXPECT_EQ(rq::test::PngSize(dir / "recibo-0001.png"), (rq::test::PictureSize{576, 1484}));
+}
+
+TEST_F(SimulatorTest, SelfTestPageIsSaved)
+{
+    SimulatorProcess simulator({"--out", dir.Path()});
+    rq::SendSelfTest(simulator.WaitUntilReady());
+    simulator.LinesUntilMarker();
+    const std::string text = rq::test::ReadFile(dir / "recibo-0001.txt");
+    EXPECT_EQ(text.rfind("AUTO TESTE\nImpressora virtual RQ-4700\n", 0), 0u) << text;
+    const rq::test::PictureSize size = rq::test::PngSize(dir / "recibo-0001.png");
+    EXPECT_EQ(size.width, 576u);
+    EXPECT_GT(size.height, 36u);
+}
+
+TEST_F(SimulatorTest, NumbersOfAnEarlierRunAreNotOverwritten)
+{
+    rq::test::WriteFile(dir / "recibo-0001.txt", "earlier");
+    rq::test::WriteFile(dir / "recibo-0002.png", "earlier");
+    SimulatorProcess simulator({"--out", dir.Path()});
+    const std::string device = simulator.WaitUntilReady();
+    rq::SendCut(device);
+    rq::SendCut(device);
+    const std::vector<std::string> lines = simulator.LinesUntilMarker();
+    ASSERT_EQ(lines.size(), 22u);
+    EXPECT_EQ(lines[10], SavedLine(dir, 3));
+    EXPECT_EQ(lines[21], SavedLine(dir, 4));
+    EXPECT_EQ(rq::test::ReadFile(dir / "recibo-0001.txt"), "earlier");
+    EXPECT_EQ(rq::test::ReadFile(dir / "recibo-0002.png"), "earlier");
+    EXPECT_FALSE(rq::test::Exists(dir / "recibo-0002.txt"));
+    EXPECT_EQ(rq::test::ReadFile(dir / "recibo-0004.txt"), "\n\n\n\n\n\n");
+}
+
+// Nothing the writer leaves on, such as LF to CR LF, changes the bytes.
+TEST_F(SimulatorTest, BytesArriveUnchangedFromAnyWriter)
+{
+    SimulatorProcess simulator({"--out", dir.Path()});
+    const std::string device = simulator.WaitUntilReady();
+    const int fd = open(device.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "\n\t", 2), 2);
+    close(fd);
+    EXPECT_EQ(simulator.LinesUntilMarker(),
+              (std::vector<std::string>{"[0A] LF: avanço de papel", "[09] desconhecido"}));
+}
+
+class EndingTest : public ::testing::TestWithParam<int> {
+protected:
+    TempDir dir;
+};
+
+TEST_P(EndingTest, SignalEndsCleanlyAndRemovesTheLink)
+{
+    const std::string link = dir / "rq4700";
+    SimulatorProcess simulator({"--link", link, "--out", dir.Path()});
+    const std::string device = simulator.WaitUntilReady();
+    EXPECT_EQ(ReadLink(link), device);
+    rq::SendBeep(link);
+    rq::SendFeed(link);
+    EXPECT_EQ(simulator.LinesUntilMarker(),
+              (std::vector<std::string>{"[1B 07] ESC BEL: bipe", "[0A] LF: avanço de papel"}));
+    simulator.Signal(GetParam());
+    EXPECT_EQ(simulator.Wait(), 0) << simulator.Errors();
+    EXPECT_EQ(simulator.ReadLine(), "Papel sem corte não gravado: 1 linha(s).");
+    EXPECT_EQ(simulator.ReadLine(), "Impressora virtual desligada.");
+    EXPECT_FALSE(rq::test::Exists(link));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& signal) {
+                             return signal.param == SIGINT ? "Interrupt" : signal.param == SIGTERM ? "Terminate" : "HangUp";
+                         });
+
+TEST_F(SimulatorTest, ExistingPathIsNotTakenForTheLink)
+{
+    const std::string path = dir / "rq4700";
+    rq::test::WriteFile(path, "mine");
+    SimulatorProcess simulator({"--link", path, "--out", dir.Path()});
+    EXPECT_EQ(simulator.Wait(), 1);
+    EXPECT_NE(simulator.Errors().find("rq4700-sim: não foi possível criar o link " + path + ": "), std::string::npos)
+        << simulator.Errors();
+    EXPECT_EQ(rq::test::ReadFile(path), "mine");
+}
+
+TEST_F(SimulatorTest, LinkThatLeadsElsewhereByTheEndIsLeftAlone)
+{
+    const std::string link = dir / "rq4700";
+    SimulatorProcess simulator({"--link", link, "--out", dir.Path()});
+    simulator.WaitUntilReady();
+    ASSERT_EQ(unlink(link.c_str()), 0);
+    ASSERT_EQ(symlink("/dev/null", link.c_str()), 0);
+    simulator.Signal(SIGTERM);
+    EXPECT_EQ(simulator.Wait(), 0);
+    EXPECT_EQ(ReadLink(link), "/dev/null");
+}
+
+TEST_F(SimulatorTest, MissingOutputFolderIsRefused)
+{
+    const std::string missing = dir / "missing";
+    SimulatorProcess simulator({"--out", missing});
+    EXPECT_EQ(simulator.Wait(), 1);
+    EXPECT_EQ(simulator.Errors(), "rq4700-sim: a pasta não existe ou não aceita gravação: " + missing + "\n");
+}
+
+TEST(SimulatorArgumentsTest, HelpShowsTheUsage)
+{
+    SimulatorProcess simulator({"--help"});
+    EXPECT_EQ(simulator.ReadLine(), usageLine);
+    EXPECT_EQ(simulator.Wait(), 0);
+}
+
+class BadArgumentsTest : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(BadArgumentsTest, GiveTheUsageLineAndExitCode2)
+{
+    SimulatorProcess simulator(GetParam());
+    EXPECT_EQ(simulator.Wait(), 2);
+    EXPECT_EQ(simulator.Errors(), usageLine + "\n");
+    EXPECT_THROW(simulator.ReadLine(), std::runtime_error) << "printed something";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadArgumentsTest, ::testing::Values(
+    std::vector<std::string>{"--bogus"},
+    std::vector<std::string>{"extra"},
+    std::vector<std::string>{"--link"},
+    std::vector<std::string>{"--out"},
+    std::vector<std::string>{"--out", ""},
+    std::vector<std::string>{"--link", "a", "--link", "b"},
+    std::vector<std::string>{"--out", "/tmp", "--out", "/tmp"},
+    std::vector<std::string>{"--link=a"}));
+
+}  // namespace

@@ -1,10 +1,8 @@
 #include <string>
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <termios.h>
-#include <unistd.h>
 
+#include "channel_test.h"
 #include "port/in_out_error.h"
 #include "port/port_channel.h"
 #include "targets.h"
@@ -15,22 +13,7 @@ using rq::PendingError;
 using rq::PortChannel;
 using rq::test::Hex;
 
-class PortChannelTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        PendingError() = 0;
-        descriptorsBefore = rq::test::OpenDescriptorCount();
-    }
-    void TearDown() override
-    {
-        EXPECT_EQ(PendingError(), 0);
-        EXPECT_EQ(rq::test::OpenDescriptorCount(), descriptorsBefore) << "a descriptor was left open";
-    }
-
-    rq::test::TempDir dir;
-    int descriptorsBefore = 0;
-};
+using PortChannelTest = rq::test::ChannelTest;
 
 TEST_F(PortChannelTest, FileGetsBytesOnlyInFullBuffersAndAtClose)
 {
@@ -78,56 +61,6 @@ TEST_F(PortChannelTest, BytesPassThroughUnchangedAcrossBufferBoundaries)
     channel.Close();
     rq::Check();
     EXPECT_EQ(Hex(rq::test::ReadFile(path)), Hex(expected));
-}
-
-TEST_F(PortChannelTest, TerminalGetsEachStatementAtItsEndWithoutAddedCarriageReturns)
-{
-    rq::test::PseudoTerminal terminal;
-    termios before{};
-    ASSERT_EQ(tcgetattr(terminal.TerminalSide(), &before), 0);
-    ASSERT_NE(before.c_oflag & ONLCR, 0u) << "the terminal should start with LF to CR LF on";
-
-    PortChannel channel;
-    channel.Open(terminal.DeviceName());
-    rq::Check();
-    EXPECT_TRUE(channel.FlushesAtStatementEnd());
-
-    channel.WriteByte(0x0A);
-    channel.WriteText("x\n");
-    EXPECT_EQ(Hex(terminal.Take()), "") << "bytes went out before the statement ended";
-    channel.EndLine();
-    rq::Check();
-    EXPECT_EQ(Hex(terminal.Take()), "0A 78 0A 0D 0A");
-
-    channel.WriteText("\x1D\x56");
-    channel.WriteByte(0x00);
-    EXPECT_EQ(Hex(terminal.Take()), "");
-    channel.EndStatement();
-    rq::Check();
-    EXPECT_EQ(Hex(terminal.Take()), "1D 56 00");
-
-    channel.Close();
-    rq::Check();
-    termios after{};
-    ASSERT_EQ(tcgetattr(terminal.TerminalSide(), &after), 0);
-    EXPECT_EQ(after.c_iflag, before.c_iflag);
-    EXPECT_EQ(after.c_oflag, before.c_oflag);
-    EXPECT_EQ(after.c_cflag, before.c_cflag);
-    EXPECT_EQ(after.c_lflag, before.c_lflag);
-    EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
-}
-
-TEST_F(PortChannelTest, LongStatementOnTerminalGoesOutInBufferPieces)
-{
-    rq::test::PseudoTerminal terminal;
-    PortChannel channel;
-    channel.Open(terminal.DeviceName());
-    channel.WriteText(std::string(130, 'z'));
-    EXPECT_EQ(terminal.Take(), std::string(128, 'z'));
-    channel.EndStatement();
-    EXPECT_EQ(terminal.Take(), "zz");
-    channel.Close();
-    rq::Check();
 }
 
 TEST_F(PortChannelTest, ClosedChannelRefusesWork)
@@ -178,57 +111,6 @@ TEST(InOutErrorMessage, FollowsTheTable)
         const rq::Exception& base = error;
         EXPECT_EQ(base.Message(), c.message);
     }
-}
-
-// The empty name is the standard output; these run in a child whose
-// descriptor 1 the test arranges.
-TEST_F(PortChannelTest, EmptyNameWritesToStandardOutputAndLeavesItOpen)
-{
-    const std::string path = dir / "stdout.bin";
-    const int status = rq::test::RunInChild([&] {
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0 || dup2(fd, 1) < 0)
-            return 10;
-        close(fd);
-        PortChannel channel;
-        channel.Open("");
-        channel.WriteText("\x1B\x07");
-        channel.EndStatement();
-        channel.Close();
-        if (PendingError() != 0)
-            return 11;
-        return fcntl(1, F_GETFD) >= 0 ? 0 : 12;
-    });
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(Hex(rq::test::ReadFile(path)), "1B 07");
-}
-
-TEST_F(PortChannelTest, EmptyNameWithoutStandardOutputFailsWith105)
-{
-    const int status = rq::test::RunInChild([] {
-        close(1);
-        PortChannel channel;
-        channel.Open("");
-        return channel.IsOpen() ? 200 : PendingError();
-    });
-    EXPECT_EQ(status, 105);
-}
-
-TEST_F(PortChannelTest, ChannelReleasesDescriptorOneWhenItOpenedIt)
-{
-    const std::string path = dir / "took-fd-1.bin";
-    const int status = rq::test::RunInChild([&] {
-        close(1);
-        PortChannel channel;
-        channel.Open(path);
-        channel.WriteByte('k');
-        channel.Close();
-        if (PendingError() != 0)
-            return 11;
-        return fcntl(1, F_GETFD) < 0 ? 0 : 12;
-    });
-    EXPECT_EQ(status, 0) << "status 12: the descriptor the channel opened stayed open";
-    EXPECT_EQ(rq::test::ReadFile(path), "k");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include "channel_test.h"
 #include "port/in_out_error.h"
 #include "port/port_channel.h"
 #include "targets.h"
@@ -44,22 +45,7 @@ int SendOneStatement(const std::string& name)
     return 0;
 }
 
-class PortFailureTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        PendingError() = 0;
-        descriptorsBefore = rq::test::OpenDescriptorCount();
-    }
-    void TearDown() override
-    {
-        EXPECT_EQ(PendingError(), 0);
-        EXPECT_EQ(rq::test::OpenDescriptorCount(), descriptorsBefore) << "a descriptor was left open";
-    }
-
-    rq::test::TempDir dir;
-    int descriptorsBefore = 0;
-};
+using PortFailureTest = rq::test::ChannelTest;
 
 TEST_F(PortFailureTest, NamesThatCannotBeOpened)
 {

@@ -1,123 +1,24 @@
-#include <clocale>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
-#include <regex>
 #include <string>
-#include <vector>
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "port/in_out_error.h"
-#include "port/port_channel.h"
 #include "printer/port_action.h"
-#include "printer/regional_time.h"
 #include "printer/test_receipt.h"
+#include "receipt_cases.h"
 #include "targets.h"
 
 namespace {
 
 using namespace std::string_literals;
+using rq::test::CountingClock;
+using rq::test::DateLine;
+using rq::test::firstReceipt;
+using rq::test::FixedClock;
 using rq::test::Hex;
-
-// The receipt table, one entry per statement, written out by hand for the
-// first receipt of a run with the fixed clock below.
-const std::vector<std::string> firstReceipt = {
-    "       ==============================\r\n",
-    "       ==  \x1B\x21\x21" "TORVI AUTOMACAO\x1B\x21\x00" " ==\r\n"s,
-    "       ==============================\r\n",
-    "\x1B\x33\x0A\r\n",
-    "\x0A\r\n",
-    "Torvi Informatica Ltda\r\n",
-    "Torvi \r\n",
-    "\x1B\x33\x50\r\n",
-    "C.N.P.J: 11.222.333/0001-81\r\n",
-    "I.E: 10.203.040.506\r\n",
-    "Rua das Palmeiras 48 - Jardim Norte\r\n",
-    "Sao Paulo - SP\r\n",
-    "==========================================\r\n",
-    "Data:22/12/2026 Hora:14:05:09   COO:272921\r\n",
-    "==========================================\r\n",
-    "              www.torvi.example           \r\n",
-    "                (11) 0000-4700            \r\n",
-    "\x0A\r\n",
-    "\x0A\r\n",
-    "\x0A\r\n",
-    "\x1E",
-    "\x1B\x70\x00\x96\xFF"s,
-    "\x1D\x56\x00"s,
-};
-
-constexpr std::size_t statement14 = 13;  // its index in the table
-
-// Statements first + 1 to last, as one stream.
-std::string Statements(std::size_t first, std::size_t last)
-{
-    std::string bytes;
-    for (std::size_t index = first; index < last; ++index)
-        bytes += firstReceipt[index];
-    return bytes;
-}
-
-const std::string wholeReceipt = Statements(0, firstReceipt.size());
-
-rq::ReceiptClock FixedClock()
-{
-    return {[] { return "14:05:09"s; }, [] { return "22/12/2026"s; }};
-}
-
-// The fixed clock, counting how often it is read.
-rq::ReceiptClock CountingClock(int& readings)
-{
-    return {[&readings] { ++readings; return "14:05:09"s; }, [&readings] { ++readings; return "22/12/2026"s; }};
-}
-
-// Statement 14 of a receipt that otherwise is the first receipt's.
-std::string DateLine(const std::string& receipt)
-{
-    const std::size_t start = Statements(0, statement14).size();
-    const std::size_t end = receipt.find("\r\n", start);
-    return end == std::string::npos ? receipt.substr(start) : receipt.substr(start, end + 2 - start);
-}
-
-std::tm LocalTime(int year, int month, int day, int hour, int minute, int second)
-{
-    std::tm time{};
-    time.tm_year = year - 1900;
-    time.tm_mon = month - 1;
-    time.tm_mday = day;
-    time.tm_hour = hour;
-    time.tm_min = minute;
-    time.tm_sec = second;
-    time.tm_isdst = -1;
-    std::mktime(&time);  // fills in the day of the week and of the year
-    return time;
-}
-
-class TestReceiptTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        rq::ReceiptCooSequence().seed = 0;
-        descriptorsBefore = rq::test::OpenDescriptorCount();
-    }
-    void TearDown() override
-    {
-        EXPECT_EQ(rq::PendingError(), 0);
-        EXPECT_EQ(rq::test::OpenDescriptorCount(), descriptorsBefore) << "a descriptor was left open";
-    }
-
-    rq::test::TempDir dir;
-    int descriptorsBefore = 0;
-};
+using rq::test::wholeReceipt;
+using TestReceiptTest = rq::test::ReceiptTest;
 
 TEST_F(TestReceiptTest, FileHoldsTheWholeFirstReceipt)
 {
@@ -188,95 +89,6 @@ TEST_F(TestReceiptTest, FailedOpenUsesUpNoNumber)
     EXPECT_EQ(DateLine(rq::test::ReadFile(path)), "Data:22/12/2026 Hora:14:05:09   COO:272921\r\n");
 }
 
-TEST_F(TestReceiptTest, ReceiptFailingAtItsFirstStatementUsesUpItsNumber)
-{
-    int clockReadings = 0;
-    const rq::ReceiptClock countingClock = CountingClock(clockReadings);
-    try {
-        rq::PrintTestReceipt("/dev/full", countingClock);
-        FAIL() << "no error";
-    } catch (const rq::EInOutError& error) {
-        EXPECT_EQ(error.ErrorCode(), 101);
-        EXPECT_EQ(error.Message(), "Disk full");
-    }
-    EXPECT_EQ(clockReadings, 0) << "the receipt went on past its first statement";
-    const int probe = open("/dev/full", O_WRONLY);
-    ASSERT_GE(probe, 0);
-    EXPECT_EQ(flock(probe, LOCK_EX | LOCK_NB), 0) << "the port was not closed";
-    close(probe);
-
-    const std::string path = dir / "port.bin";
-    rq::PrintTestReceipt(path, FixedClock());
-    EXPECT_EQ(DateLine(rq::test::ReadFile(path)), "Data:22/12/2026 Hora:14:05:09   COO:425674\r\n");
-}
-
-TEST_F(TestReceiptTest, TerminalGetsTheReceiptStatementByStatement)
-{
-    // The clock is read while statement 14 is being put together: by then
-    // statements 1 to 13 must have reached the master, and nothing more.
-    rq::test::PseudoTerminal terminal;
-    std::vector<std::string> arrived;
-    const rq::ReceiptClock watchingClock{[&] { arrived.push_back(terminal.Take()); return "14:05:09"s; },
-                                         [&] { arrived.push_back(terminal.Take()); return "22/12/2026"s; }};
-    rq::PrintTestReceipt(terminal.DeviceName(), watchingClock);
-    arrived.push_back(terminal.Take());
-    ASSERT_EQ(arrived.size(), 3u);
-    EXPECT_EQ(Hex(arrived[0]), Hex(Statements(0, statement14))) << "when the time was read";
-    EXPECT_EQ(Hex(arrived[1]), "") << "when the date was read";
-    EXPECT_EQ(Hex(arrived[2]), Hex(Statements(statement14, firstReceipt.size()))) << "after the receipt";
-}
-
-// The size limit the child lowers mid-receipt and the signal of the write
-// that runs into it lifts again.
-rlimit originalSizeLimit{};
-
-void LiftSizeLimit(int) { setrlimit(RLIMIT_FSIZE, &originalSizeLimit); }
-
-TEST_F(TestReceiptTest, CutShortReceiptSendsNeitherDrawerPulseNorCut)
-{
-    // A file that may not grow for one write: whatever the receipt went on
-    // sending after the statement that failed would reach the file at Close.
-    const std::string path = dir / "port.bin";
-    const int status = rq::test::RunInChild([&] {
-        off_t sizeWhenLimited = -1;
-        if (getrlimit(RLIMIT_FSIZE, &originalSizeLimit) != 0)
-            return 2;
-        struct sigaction lift{};
-        lift.sa_handler = LiftSizeLimit;
-        sigemptyset(&lift.sa_mask);
-        if (sigaction(SIGXFSZ, &lift, nullptr) != 0)
-            return 3;
-        const rq::ReceiptClock limitingClock{
-            [&] {
-                struct stat info{};
-                stat(path.c_str(), &info);
-                sizeWhenLimited = info.st_size;
-                const rlimit noGrowth{static_cast<rlim_t>(info.st_size), originalSizeLimit.rlim_max};
-                setrlimit(RLIMIT_FSIZE, &noGrowth);
-                return "14:05:09"s;
-            },
-            [] { return "22/12/2026"s; }};
-        const int descriptors = rq::test::OpenDescriptorCount();
-        try {
-            rq::PrintTestReceipt(path, limitingClock);
-        } catch (const rq::EInOutError& error) {
-            if (rq::test::OpenDescriptorCount() != descriptors)
-                return 4;
-            return sizeWhenLimited == 256 ? error.ErrorCode() : 5;
-        }
-        return 0;
-    });
-    // 223 is the file-too-large code; 4 a descriptor left open; 5 a file that
-    // did not hold two 128-byte pieces when the clock was read.
-    ASSERT_EQ(status, 223);
-    // The third piece, due in statement 16, fails; only that statement's line
-    // end is left for the Close.
-    const std::string received = rq::test::ReadFile(path);
-    EXPECT_EQ(Hex(received), Hex(wholeReceipt.substr(0, 256) + "\r\n"));
-    EXPECT_EQ(received.find("\x1B\x70\x00\x96\xFF"s), std::string::npos) << "the drawer pulse went out";
-    EXPECT_EQ(received.find("\x1D\x56\x00"s), std::string::npos) << "the cut went out";
-}
-
 TEST(IndentedLineTest, FillsToTheWidthOfThePaperAndCutsNothing)
 {
     struct Case {
@@ -294,131 +106,6 @@ TEST(IndentedLineTest, FillsToTheWidthOfThePaperAndCutsNothing)
     };
     for (const Case& c : cases)
         EXPECT_EQ(rq::IndentedLine(c.indent, c.text), c.line) << '"' << c.text << '"';
-}
-
-// LC_TIME switched to a named locale for one test. When the system has not
-// got the locale, it is generated from its source into a folder of the test
-// and found there through LOCPATH.
-class TimeLocale {
-public:
-    explicit TimeLocale(const std::string& name)
-    {
-        if (std::setlocale(LC_TIME, name.c_str()))
-            return;
-        const std::size_t dot = name.find('.');
-        if (dot == std::string::npos) {
-            problem_ = "no locale " + name + " on this system";
-            return;
-        }
-        const std::string command = "localedef -c -i " + name.substr(0, dot) + " -f " + name.substr(dot + 1) +
-                                    " '" + (folder_ / name) + "' >/dev/null 2>&1";
-        const int status = std::system(command.c_str());
-        setenv("LOCPATH", folder_.Path().c_str(), 1);
-        locpathSet_ = true;
-        if (!std::setlocale(LC_TIME, name.c_str()))
-            problem_ = "no locale " + name + " on this system, and `" + command + "` could not make one (exit status " +
-                       std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : status) + ")";
-    }
-    ~TimeLocale()
-    {
-        std::setlocale(LC_TIME, "C");
-        if (locpathSet_)
-            unsetenv("LOCPATH");
-    }
-    TimeLocale(const TimeLocale&) = delete;
-    TimeLocale& operator=(const TimeLocale&) = delete;
-
-    // Empty when the locale is in force.
-    const std::string& Problem() const { return problem_; }
-
-private:
-    rq::test::TempDir folder_;
-    std::string problem_;
-    bool locpathSet_ = false;
-};
-
-struct RegionalCase {
-    const char* locale;
-    const char* shortDate;
-    const char* longTime;
-};
-
-void PrintTo(const RegionalCase& regional, std::ostream* out) { *out << regional.locale; }
-
-class RegionalTimeTest : public ::testing::TestWithParam<RegionalCase> {};
-
-TEST_P(RegionalTimeTest, SameInstantInTheLocalesFormats)
-{
-    TimeLocale locale(GetParam().locale);
-    if (!locale.Problem().empty())
-        GTEST_SKIP() << locale.Problem();
-    const std::tm instant = LocalTime(2026, 12, 22, 14, 5, 9);
-    EXPECT_EQ(rq::ShortDateText(instant), GetParam().shortDate);
-    EXPECT_EQ(rq::LongTimeText(instant), GetParam().longTime);
-}
-
-const RegionalCase regionalCases[] = {
-    {"C", "12/22/26", "14:05:09"},
-    {"pt_BR.UTF-8", "22/12/2026", "14:05:09"},  // day first
-    {"en_US.UTF-8", "12/22/2026", "02:05:09 PM"},  // a twelve-hour clock
-};
-
-INSTANTIATE_TEST_SUITE_P(Locales, RegionalTimeTest, ::testing::ValuesIn(regionalCases),
-                         [](const auto& instance) {
-                             std::string name = instance.param.locale;
-                             return name.substr(0, name.find('.'));
-                         });
-
-TEST_F(TestReceiptTest, TimeFromTheFirstReadingAndDateFromTheSecond)
-{
-    // The readings straddle midnight, so each text shows which reading it
-    // came from. The clock counts its readings itself, by value, and a third
-    // one would throw.
-    TimeLocale locale("pt_BR.UTF-8");
-    if (!locale.Problem().empty())
-        GTEST_SKIP() << locale.Problem();
-    struct SteppingClock {
-        std::vector<std::tm> readings;
-        std::size_t taken = 0;
-        std::tm operator()() { return readings.at(taken++); }
-    };
-    const rq::ReceiptClock clock = rq::RegionalReceiptClock(
-        SteppingClock{{LocalTime(2026, 12, 31, 23, 59, 59), LocalTime(2027, 1, 1, 0, 0, 0)}});
-    const std::string path = dir / "port.bin";
-    rq::PrintTestReceipt(path, clock);
-    const std::string received = rq::test::ReadFile(path);
-    EXPECT_EQ(received.size(), 501u);
-    EXPECT_EQ(DateLine(received), "Data:01/01/2027 Hora:23:59:59   COO:272921\r\n");
-}
-
-TEST_F(TestReceiptTest, ProgramReceiptCarriesTheLocalDateAndTime)
-{
-    // In the C locale: month/day/year with two digits each, 24-hour time.
-    std::setlocale(LC_TIME, "C");
-    const auto today = [] {
-        const std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
-        char text[32];
-        std::snprintf(text, sizeof text, "%02d/%02d/%02d", local.tm_mon + 1, local.tm_mday, local.tm_year % 100);
-        return std::string(text);
-    };
-    const std::string dayBefore = today();
-    const std::string path = dir / "port.bin";
-    rq::PrintTestReceipt(path);
-    const std::string dayAfter = today();
-
-    const std::string received = rq::test::ReadFile(path);
-    EXPECT_EQ(received.size(), 499u);
-    const std::string line = DateLine(received);
-    std::smatch parts;
-    ASSERT_TRUE(std::regex_match(line, parts, std::regex("Data:(../../..) Hora:\\d\\d:\\d\\d:\\d\\d   "
-                                                         "COO:272921\r\n")))
-        << line;
-    EXPECT_TRUE(parts[1] == dayBefore || parts[1] == dayAfter) << parts[1] << " is not " << dayBefore;
-    const std::string before = Statements(0, statement14);
-    EXPECT_EQ(Hex(received.substr(0, before.size())), Hex(before));
-    EXPECT_EQ(Hex(received.substr(before.size() + line.size())), Hex(Statements(statement14 + 1, firstReceipt.size())));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // Real targets for the tests: temporary folders and files, pseudo-terminals,
 // child processes. Nothing here touches a port of the machine.
 
+#include <ctime>
 #include <functional>
 #include <string>
 
@@ -27,9 +28,10 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);
 
-// The number of descriptors this process holds open.
+// The number of descriptors (on Windows, handles) this process holds open.
 int OpenDescriptorCount();
 
+#ifndef _WIN32  // pseudo-terminals and fork are POSIX only
 // A pseudo-terminal pair with the terminal's default settings (LF becomes
 // CR LF on output). The test keeps a descriptor of the terminal side open,
 // so the pair lives while others open and close the device by name.
@@ -57,8 +59,12 @@ private:
 // Runs body in a forked child and returns its exit status (body's result),
 // or -1 if the child did not exit normally.
 int RunInChild(const std::function<int()>& body);
+#endif
 
 // The bytes as hexadecimal pairs, for readable failures.
 std::string Hex(const std::string& bytes);
+
+// A broken-down local time, the day of the week and of the year filled in.
+std::tm LocalTime(int year, int month, int day, int hour, int minute, int second);
 
 }  // namespace rq::test

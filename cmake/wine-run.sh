@@ -1,0 +1,30 @@
+#!/bin/sh
+# CTest's emulator for the Windows build: wine-run.sh PREFIX WINE PROGRAM [ARGS...]
+#
+# Runs the program quietly in the Wine prefix the tests share: $WINEPREFIX
+# when set, else PREFIX (in the build folder). Wine's server and its session
+# processes are started here, once and with no terminal or pipe attached: a
+# server started by a test would keep CTest's output pipes open after the
+# test ended, and a server that stops between tests costs seconds per test.
+# Whoever starts a server with -p (scripts/test-windows.sh) stops it again
+# with wineserver -k; one started here stops by itself a minute after the
+# last program.
+set -eu
+export WINEPREFIX="${WINEPREFIX:-$1}"
+wine=$2
+shift 2
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+server=$(dirname "$wine")/wineserver
+[ -x "$server" ] || server=wineserver
+
+mkdir -p "$WINEPREFIX"
+(
+    flock 9
+    # Neither the server nor the session may inherit the lock.
+    if "$server" -p60 </dev/null >/dev/null 2>&1 9>&-; then
+        "$wine" wineboot </dev/null >/dev/null 2>&1 9>&-
+    fi
+) 9>"$WINEPREFIX/.rq-start.lock"
+
+exec "$wine" "$@"

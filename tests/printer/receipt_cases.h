@@ -1,0 +1,107 @@
+#pragma once
+
+// The first receipt of a run, written out by hand from the receipt table, and
+// what the receipt cases of every target share (character devices as in
+// tests/port/channel_cases.h).
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "channel_test.h"
+#include "printer/test_receipt.h"
+#include "targets.h"
+
+namespace rq::test {
+
+using namespace std::string_literals;
+
+// The receipt table, one entry per statement, written out by hand for the
+// first receipt of a run with the fixed clock below.
+inline const std::vector<std::string> firstReceipt = {
+    "       ==============================\r\n",
+    "       ==  \x1B\x21\x21" "TORVI AUTOMACAO\x1B\x21\x00" " ==\r\n"s,
+    "       ==============================\r\n",
+    "\x1B\x33\x0A\r\n",
+    "\x0A\r\n",
+    "Torvi Informatica Ltda\r\n",
+    "Torvi \r\n",
+    "\x1B\x33\x50\r\n",
+    "C.N.P.J: 11.222.333/0001-81\r\n",
+    "I.E: 10.203.040.506\r\n",
+    "Rua das Palmeiras 48 - Jardim Norte\r\n",
+    "Sao Paulo - SP\r\n",
+    "==========================================\r\n",
+    "Data:22/12/2026 Hora:14:05:09   COO:272921\r\n",
+    "==========================================\r\n",
+    "              www.torvi.example           \r\n",
+    "                (11) 0000-4700            \r\n",
+    "\x0A\r\n",
+    "\x0A\r\n",
+    "\x0A\r\n",
+    "\x1E",
+    "\x1B\x70\x00\x96\xFF"s,
+    "\x1D\x56\x00"s,
+};
+
+inline constexpr std::size_t statement14 = 13;  // its index in the table
+
+// Statements first + 1 to last, as one stream.
+inline std::string Statements(std::size_t first, std::size_t last)
+{
+    std::string bytes;
+    for (std::size_t index = first; index < last; ++index)
+        bytes += firstReceipt[index];
+    return bytes;
+}
+
+inline const std::string wholeReceipt = Statements(0, firstReceipt.size());
+
+inline ReceiptClock FixedClock()
+{
+    return {[] { return "14:05:09"s; }, [] { return "22/12/2026"s; }};
+}
+
+// The fixed clock, counting how often it is read.
+inline ReceiptClock CountingClock(int& readings)
+{
+    return {[&readings] { ++readings; return "14:05:09"s; }, [&readings] { ++readings; return "22/12/2026"s; }};
+}
+
+// Statement 14 of a receipt that otherwise is the first receipt's.
+inline std::string DateLine(const std::string& receipt)
+{
+    const std::size_t start = Statements(0, statement14).size();
+    const std::size_t end = receipt.find("\r\n", start);
+    return end == std::string::npos ? receipt.substr(start) : receipt.substr(start, end + 2 - start);
+}
+
+// The fixture of the receipt cases: a program that has printed no receipt.
+class ReceiptTest : public ChannelTest {
+protected:
+    void SetUp() override
+    {
+        ReceiptCooSequence().seed = 0;
+        ChannelTest::SetUp();
+    }
+};
+
+// The clock is read while statement 14 is being put together: by then
+// statements 1 to 13 must have reached the device, and nothing more.
+template <typename Terminal>
+void ExpectReceiptStatementByStatement(const std::string& name, Terminal& terminal)
+{
+    std::vector<std::string> arrived;
+    const ReceiptClock watchingClock{[&] { arrived.push_back(terminal.Take()); return "14:05:09"s; },
+                                     [&] { arrived.push_back(terminal.Take()); return "22/12/2026"s; }};
+    PrintTestReceipt(name, watchingClock);
+    arrived.push_back(terminal.Take());
+    ASSERT_EQ(arrived.size(), 3u);
+    EXPECT_EQ(Hex(arrived[0]), Hex(Statements(0, statement14))) << "when the time was read";
+    EXPECT_EQ(Hex(arrived[1]), "") << "when the date was read";
+    EXPECT_EQ(Hex(arrived[2]), Hex(Statements(statement14, firstReceipt.size()))) << "after the receipt";
+}
+
+}  // namespace rq::test

@@ -1,0 +1,41 @@
+#pragma once
+
+// COM1, COM12 and LPT12 under Wine, pointed by scripts/test-windows.sh at a
+// pseudo-terminal in raw mode whose every byte pty_capture records in a file.
+// The script names both in the environment: RQ_WINE_TEST_PTY (the terminal's
+// path) and RQ_WINE_TEST_CAPTURE (the record, as a Windows path).
+
+#include <string>
+
+namespace rq::test {
+
+bool RunningUnderWine();
+
+class WineTestPort {
+public:
+    // The names that lead to the pseudo-terminal, and nowhere else.
+    static constexpr const char* portNames[] = {"COM1", "COM12", "LPT12"};
+
+    WineTestPort();
+
+    // Empty when the ports may be used. Otherwise why not: either there is
+    // no test terminal (Skipped()), or the ports do not lead to it and a
+    // case that opened them might reach a real port of the machine.
+    const std::string& Problem() const { return problem_; }
+    bool Skipped() const { return skipped_; }
+
+    // Everything that reached the terminal since the last Take. A marker is
+    // written behind it through a second handle on COM1 and the record read
+    // up to the marker, so the answer depends on no timing beyond a generous
+    // wait for the marker.
+    std::string Take();
+
+private:
+    std::string problem_;
+    bool skipped_ = false;
+    std::string capture_;
+    std::size_t taken_ = 0;
+    unsigned markers_ = 0;
+};
+
+}  // namespace rq::test

@@ -1,0 +1,107 @@
+#include "qt/application.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QFont>
+#include <QMessageBox>
+#include <QPointer>
+
+#include "qt/form1.h"
+
+namespace rq {
+
+QString ApplicationTitleFor(const QString& programFile)
+{
+    QString name = QFileInfo(programFile).fileName();
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        name.truncate(dot);
+    if (name.isEmpty())
+        return name;
+    // The first character whole, even when it takes two UTF-16 units.
+    const qsizetype first = name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1;
+    return name.left(first) + name.mid(first).toLower();
+}
+
+QString ApplicationTitle() { return ApplicationTitleFor(QCoreApplication::applicationFilePath()); }
+
+QString ErrorBoxText(const std::string& message)
+{
+    std::string text = message;
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
+        text += '.';
+    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void ShowException(const std::string& message)
+{
+    const QPointer<QWidget> window = QApplication::activeWindow();
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    // A child of the active window, so that it opens over it, on its screen.
+    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), ErrorBoxText(message), QMessageBox::Ok,
+                    window);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    // Not every window system gives the activation back by itself.
+    if (window)
+        window->activateWindow();
+    if (focus)
+        focus->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+bool HasDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+void KeepStandardDescriptors()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
+            continue;
+        const int held = fd == STDOUT_FILENO ? open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                             : open("/dev/null", O_RDWR | O_CLOEXEC);
+        if (held >= 0 && held != fd) {
+            dup3(held, fd, O_CLOEXEC);
+            close(held);
+        }
+    }
+}
+
+void SetUpApplication()
+{
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"),
+                                QStringLiteral("DejaVu Sans")});
+}
+
+int RunApplication(int argc, char* argv[])
+{
+    KeepStandardDescriptors();
+    if (!HasDisplay()) {
+        // Said before Qt starts, which would abort with a longer story.
+        const char* program = argc > 0 && argv[0] ? argv[0] : "rq4700-teste";
+        if (const char* slash = std::strrchr(program, '/'))
+            program = slash + 1;
+        std::fprintf(stderr, "%s: não há tela para abrir a janela (defina DISPLAY ou WAYLAND_DISPLAY)\n",
+                     program);
+        return EXIT_FAILURE;
+    }
+    QApplication application(argc, argv);
+    SetUpApplication();
+    TForm1 form;
+    form.show();
+    return application.exec();
+}
+
+}  // namespace rq

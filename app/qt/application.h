@@ -1,0 +1,62 @@
+#pragma once
+
+#include <exception>
+#include <string>
+
+#include <QString>
+
+#include "port/in_out_error.h"
+
+// The application layer between Qt and the window: start-up, the title, and
+// the error box that shows any error leaving a click handler.
+namespace rq {
+
+// The application title for a program file: its name without the folder,
+// cut at the first ".", everything after the first character in lower case.
+QString ApplicationTitleFor(const QString& programFile);
+
+// The title of this program, from its file's name as it is now.
+QString ApplicationTitle();
+
+// The error box's text: the message, with "." appended when the message is
+// not empty and its last byte sorts after ".".
+QString ErrorBoxText(const std::string& message);
+
+// The error box: critical icon, one OK button, the application title as
+// caption, modal for the whole application. Afterwards the window and the
+// control that had the focus get it back.
+void ShowException(const std::string& message);
+
+// Runs a click handler where Qt hands the click over: an error leaving the
+// handler ends here, in the error box, and never crosses Qt's own frames.
+template <typename Handler>
+void CallHandler(Handler&& handler) noexcept
+{
+    try {
+        handler();
+    } catch (const Exception& error) {
+        ShowException(error.Message());
+    } catch (const std::exception& error) {
+        ShowException(error.what());
+    }
+}
+
+// Whether the environment names a display (or a Qt platform) to open.
+bool HasDisplay();
+
+// Standard input, output and error that whoever started the program left
+// closed are held by descriptors of our own, so that no file opened later
+// takes their numbers. Input and error lead to /dev/null; output to the root
+// folder, which takes no writes: an empty port name still finds no standard
+// output to write to (I/O error 105), as in a program started without one.
+void KeepStandardDescriptors();
+
+// What the application needs before its window is made: a sans-serif
+// stand-in for the form's "MS Sans Serif".
+void SetUpApplication();
+
+// The whole program: checks for a display, makes the application and its
+// window, runs until the window is closed; the exit status.
+int RunApplication(int argc, char* argv[]);
+
+}  // namespace rq

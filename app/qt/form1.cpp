@@ -1,0 +1,46 @@
+#include "qt/form1.h"
+
+#include <string>
+#include <utility>
+
+#include <QLabel>
+
+#include "printer/commands.h"
+#include "printer/test_receipt.h"
+#include "qt/application.h"
+#include "ui_form1.h"
+
+namespace rq {
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::TForm1>())
+{
+    m_ui->setupUi(this);
+
+    // Labels size themselves to their text, in whatever font stands in for
+    // the form's; they keep their place.
+    ensurePolished();
+    for (QLabel* label : findChildren<QLabel*>())
+        label->adjustSize();
+
+    const std::pair<QPushButton*, void (TForm1::*)()> clicks[] = {
+        {m_ui->Button1, &TForm1::Button1Click}, {m_ui->Button2, &TForm1::Button2Click},
+        {m_ui->Button3, &TForm1::Button3Click}, {m_ui->Button4, &TForm1::Button4Click},
+        {m_ui->Button5, &TForm1::Button5Click}, {m_ui->Button6, &TForm1::Button6Click},
+    };
+    for (const auto& [button, handler] : clicks)
+        connect(button, &QPushButton::clicked, this, [this, handler = handler] { CallHandler([&] { (this->*handler)(); }); });
+}
+
+TForm1::~TForm1() = default;
+
+// The field's text as typed, in the system's narrow encoding.
+std::string TForm1::PortName() const { return m_ui->Edit1->text().toLocal8Bit().toStdString(); }
+
+void TForm1::Button1Click() { PrintTestReceipt(PortName()); }
+void TForm1::Button2Click() { SendBeep(PortName()); }
+void TForm1::Button3Click() { SendFeed(PortName()); }
+void TForm1::Button4Click() { SendCut(PortName()); }
+void TForm1::Button5Click() { SendDrawerPulse(PortName()); }
+void TForm1::Button6Click() { SendSelfTest(PortName()); }
+
+}  // namespace rq

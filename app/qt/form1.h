@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+
+#include <QMainWindow>
+
+namespace Ui {
+class TForm1;
+}
+
+namespace rq {
+
+// The program's one window, made from its stored form (form1.ui): the port
+// field and the six buttons, each running its printer action on the port
+// named in the field. An error leaving a handler ends in the error box.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+private slots:
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void Button5Click();
+    void Button6Click();
+
+private:
+    std::string PortName() const;
+
+    std::unique_ptr<Ui::TForm1> m_ui;
+};
+
+}  // namespace rq

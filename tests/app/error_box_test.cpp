@@ -1,0 +1,125 @@
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "qt/application.h"
+#include "targets.h"
+
+namespace rq::test {
+namespace {
+
+struct ErrorCase {
+    const char* name;
+    const char* field;  // under the test's folder; "" for the empty field
+    std::vector<int> closed;  // the standard streams it starts without
+    const char* box;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
+
+// The program showing the boxes is app_error_round, which is also its title.
+const ErrorCase errorCases[] = {
+    {"MissingFolder", "missing/port.bin", {}, "Invalid filename.|app_error_round|critical|OK|application modal"},
+    {"EmptyFieldWithoutStandardOutput", "", {STDOUT_FILENO},
+     "I/O error 105.|app_error_round|critical|OK|application modal"},
+    {"EmptyFieldWithoutAnyStandardStream", "", {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO},
+     "I/O error 105.|app_error_round|critical|OK|application modal"},
+};
+
+class ErrorBoxTest : public ::testing::TestWithParam<ErrorCase> {
+protected:
+    TempDir dir;
+};
+
+// Each case runs in a fresh process, started without the standard streams the
+// case names: the failing click from the keyboard on Guilhotina, twice. The
+// box is read while open; afterwards the focus is back on the button, Feed
+// works at once and nothing is left open. A stream the process started
+// without is held, so that no file opened later takes its place.
+TEST_P(ErrorBoxTest, ShowsTheErrorAndTheWindowGoesOn)
+{
+    const std::string field = *GetParam().field ? dir / GetParam().field : "";
+    const std::string feedPath = dir / "feed.bin";
+    const std::string reportPath = dir / "report.txt";
+    const char* const arguments[] = {RQ_ERROR_ROUND_FILE, field.c_str(), feedPath.c_str(), reportPath.c_str(),
+                                     nullptr};
+    posix_spawn_file_actions_t actions;
+    ASSERT_EQ(posix_spawn_file_actions_init(&actions), 0);
+    for (const int fd : GetParam().closed)
+        ASSERT_EQ(posix_spawn_file_actions_addclose(&actions, fd), 0);
+    pid_t child = -1;
+    const int spawned =
+        posix_spawn(&child, RQ_ERROR_ROUND_FILE, &actions, nullptr, const_cast<char* const*>(arguments), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+
+    const std::string report = ReadFile(reportPath);
+    const std::size_t streamsEnd = report.find('\n');
+    ASSERT_NE(streamsEnd, std::string::npos) << report;
+    const std::string round = GetParam().box + std::string(" / focus Button4 / feed 0A / left open nothing");
+    EXPECT_EQ(report.substr(streamsEnd + 1), round + "\n" + round);
+
+    std::vector<std::string> streams;
+    std::istringstream listed(report.substr(0, streamsEnd));
+    for (std::string target; std::getline(listed >> std::ws, target, ',');)
+        streams.push_back(target);
+    ASSERT_EQ(streams.size(), 3u) << report;
+    const char* const held[] = {"/dev/null", "/", "/dev/null"};
+    for (const int fd : GetParam().closed)
+        EXPECT_EQ(streams[static_cast<std::size_t>(fd)], held[fd]) << "descriptor " << fd;
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, ErrorBoxTest, ::testing::ValuesIn(errorCases),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(ErrorBoxText, EndsWithAFullStopUnlessItSortsBefore)
+{
+    const struct {
+        const char* message;
+        const char* text;
+    } cases[] = {
+        {"File not found", "File not found."},
+        {"I/O error 105", "I/O error 105."},
+        {"", ""},
+        {"ends.", "ends."},
+        {"ends-", "ends-"},        // '-' sorts before '.'
+        {"ends!", "ends!"},
+        {"ends ", "ends "},
+        {"ends/", "ends/."},       // '/' right after '.'
+        {"ends)", "ends)"},
+        {"ma\u00E7\u00E3", "ma\u00E7\u00E3."},  // a last byte above 7F
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ErrorBoxText(c.message).toStdString(), c.text) << '"' << c.message << '"';
+}
+
+TEST(ApplicationTitle, IsTheProgramFileNameCutAtTheFirstDot)
+{
+    const struct {
+        const char* file;
+        const char* title;
+    } cases[] = {
+        {"/usr/local/bin/rq4700-teste", "rq4700-teste"},
+        {"Rq4700-teste", "Rq4700-teste"},
+        {"/opt/RQ4700-TESTE.EXE", "Rq4700-teste"},
+        {"/home/loja/Teste.Da.Loja", "Teste"},
+        {"/versao.2/teste", "teste"},
+        {"/x/\u00C9CRAN-\u00C7", "\u00C9cran-\u00E7"},
+        {"/x/.oculto", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ApplicationTitleFor(QString::fromUtf8(c.file)).toStdString(), c.title) << c.file;
+    EXPECT_EQ(ApplicationTitle().toStdString(), "app_tests");
+}
+
+}  // namespace
+}  // namespace rq::test

@@ -14,7 +14,8 @@ export WINEPREFIX="${WINEPREFIX:-$1}"
 wine=$2
 shift 2
 export WINEDEBUG="${WINEDEBUG:--all}"
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+# No offer to install Mono or Gecko, no entries in the user's menus.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml,winemenubuilder.exe=}"
 server=$(dirname "$wine")/wineserver
 [ -x "$server" ] || server=wineserver
 

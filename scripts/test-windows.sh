@@ -30,7 +30,7 @@ server=$(dirname "$wine")/wineserver
 
 export WINEPREFIX=$build/wine-prefix
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="  # see cmake/wine-run.sh
 ports=(COM1 COM12 LPT12)
 session=$(mktemp -d "${TMPDIR:-/tmp}/rq4700-wine.XXXXXX")
 record=$session/record.bin

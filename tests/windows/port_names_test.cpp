@@ -26,6 +26,7 @@ TEST_F(PortNameTest, NamesThatCannotBeOpened)
         int code;
     } cases[] = {
         {"\\\\.\\rq4700-no-such-port", 2},  // a device that does not exist
+        {"\\\\.\\pipe\\rq4700-no-such-pipe", 2},
         {dir / "no-such-folder/port", 3},
         {dir / "no-such-folder\\port", 3},
         {dir.Path(), 5},  // a folder

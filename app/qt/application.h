@@ -29,6 +29,7 @@ void ShowException(const std::string& message);
 
 // Runs a click handler where Qt hands the click over: an error leaving the
 // handler ends here, in the error box, and never crosses Qt's own frames.
+// Anything thrown that is not an exception ends the program here instead.
 template <typename Handler>
 void CallHandler(Handler&& handler) noexcept
 {

@@ -35,7 +35,10 @@ const std::string receiptCooLine =
     "              www.torvi.example           \r\n";
 const std::string receiptEnd = "\x0A\r\n\x0A\r\n\x0A\r\n\x1E\x1B\x70\x00\x96\xFF\x1D\x56\x00"s;
 
-bool StartsWith(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
+bool StartsWith(const std::string& text, const std::string& start)
+{
+    return text.compare(0, start.size(), start) == 0;
+}
 bool EndsWith(const std::string& text, const std::string& end)
 {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;

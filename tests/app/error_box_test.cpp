@@ -1,3 +1,4 @@
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -8,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include "port/in_out_error.h"
 #include "qt/application.h"
 #include "targets.h"
+#include "window_driver.h"
 
 namespace rq::test {
 namespace {
@@ -25,7 +30,8 @@ void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
 
 // The program showing the boxes is app_error_round, which is also its title.
 const ErrorCase errorCases[] = {
-    {"MissingFolder", "missing/port.bin", {}, "Invalid filename.|app_error_round|critical|OK|application modal"},
+    {"MissingFolder", "missing/port.bin", {},
+     "Invalid filename.|app_error_round|critical|OK|application modal"},
     {"EmptyFieldWithoutStandardOutput", "", {STDOUT_FILENO},
      "I/O error 105.|app_error_round|critical|OK|application modal"},
     {"EmptyFieldWithoutAnyStandardStream", "", {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO},
@@ -47,15 +53,15 @@ TEST_P(ErrorBoxTest, ShowsTheErrorAndTheWindowGoesOn)
     const std::string field = *GetParam().field ? dir / GetParam().field : "";
     const std::string feedPath = dir / "feed.bin";
     const std::string reportPath = dir / "report.txt";
-    const char* const arguments[] = {RQ_ERROR_ROUND_FILE, field.c_str(), feedPath.c_str(), reportPath.c_str(),
-                                     nullptr};
+    const char* const arguments[] = {RQ_ERROR_ROUND_FILE, field.c_str(), feedPath.c_str(),
+                                     reportPath.c_str(), nullptr};
     posix_spawn_file_actions_t actions;
     ASSERT_EQ(posix_spawn_file_actions_init(&actions), 0);
     for (const int fd : GetParam().closed)
         ASSERT_EQ(posix_spawn_file_actions_addclose(&actions, fd), 0);
     pid_t child = -1;
-    const int spawned =
-        posix_spawn(&child, RQ_ERROR_ROUND_FILE, &actions, nullptr, const_cast<char* const*>(arguments), environ);
+    const int spawned = posix_spawn(&child, RQ_ERROR_ROUND_FILE, &actions, nullptr,
+                                    const_cast<char* const*>(arguments), environ);
     posix_spawn_file_actions_destroy(&actions);
     ASSERT_EQ(spawned, 0);
     int status = 0;
@@ -65,7 +71,8 @@ TEST_P(ErrorBoxTest, ShowsTheErrorAndTheWindowGoesOn)
     const std::string report = ReadFile(reportPath);
     const std::size_t streamsEnd = report.find('\n');
     ASSERT_NE(streamsEnd, std::string::npos) << report;
-    const std::string round = GetParam().box + std::string(" / focus Button4 / feed 0A / left open nothing");
+    const std::string round =
+        GetParam().box + std::string(" / focus Button4 / feed 0A / left open nothing");
     EXPECT_EQ(report.substr(streamsEnd + 1), round + "\n" + round);
 
     std::vector<std::string> streams;
@@ -80,6 +87,24 @@ TEST_P(ErrorBoxTest, ShowsTheErrorAndTheWindowGoesOn)
 
 INSTANTIATE_TEST_SUITE_P(Errors, ErrorBoxTest, ::testing::ValuesIn(errorCases),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(CallHandler, ShowsTheErrorThatLeavesTheHandlerInTheBox)
+{
+    {
+        ErrorBoxWatch box;
+        CallHandler([] { throw EInOutError(32); });
+        EXPECT_EQ(box.Seen(), "I/O error 32.|app_tests|critical|OK|application modal");
+    }
+    {
+        ErrorBoxWatch box;
+        CallHandler([] { throw std::bad_alloc(); });
+        EXPECT_EQ(box.Seen(), "std::bad_alloc.|app_tests|critical|OK|application modal");
+    }
+    ErrorBoxWatch none;
+    CallHandler([] {});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(none.Seen(), "no box");
+}
 
 TEST(ErrorBoxText, EndsWithAFullStopUnlessItSortsBefore)
 {

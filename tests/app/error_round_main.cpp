@@ -26,8 +26,10 @@ int main(int argc, char* argv[])
     std::ofstream report(argv[3], std::ios::binary);
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
         char target[4096];
-        const ssize_t length = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target);
-        report << (fd == STDIN_FILENO ? "" : ", ") << (length < 0 ? "closed" : std::string(target, static_cast<std::size_t>(length)));
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        const ssize_t length = readlink(link.c_str(), target, sizeof target);
+        report << (fd == STDIN_FILENO ? "" : ", ")
+               << (length < 0 ? "closed" : std::string(target, static_cast<std::size_t>(length)));
     }
     report << '\n';
     QApplication application(argc, argv);

@@ -85,15 +85,15 @@ TEST_F(FormLayoutTest, WindowAndControlsAreAsDesigned)
             // takes the size of its text, whatever the font.
             EXPECT_EQ(widget->pos(), QPoint(control.left, control.top));
             EXPECT_EQ(widget->size(), widget->sizeHint());
-            EXPECT_GE(widget->width(), widget->fontMetrics().horizontalAdvance(QString::fromUtf8(control.text)));
+            EXPECT_GE(widget->width(),
+                      widget->fontMetrics().horizontalAdvance(QString::fromUtf8(control.text)));
             break;
         case Kind::Button:
-            ASSERT_NE(qobject_cast<QPushButton*>(widget), nullptr);
-            EXPECT_EQ(widget->geometry(), QRect(control.left, control.top, control.width, control.height));
-            break;
         case Kind::Edit:
-            ASSERT_NE(qobject_cast<QLineEdit*>(widget), nullptr);
-            EXPECT_EQ(widget->geometry(), QRect(control.left, control.top, control.width, control.height));
+            EXPECT_EQ(qobject_cast<QPushButton*>(widget) != nullptr, control.kind == Kind::Button);
+            EXPECT_EQ(qobject_cast<QLineEdit*>(widget) != nullptr, control.kind == Kind::Edit);
+            EXPECT_EQ(widget->geometry(),
+                      QRect(control.left, control.top, control.width, control.height));
             break;
         }
         EXPECT_EQ(Text(widget), control.text);
@@ -159,7 +159,8 @@ TEST_F(FormLayoutTest, IconIsTheCompiledInPicture)
     EXPECT_GE(colours.size(), 3u) << "a picture, not a blank";
 
     ASSERT_FALSE(form->windowIcon().isNull());
-    EXPECT_EQ(form->windowIcon().pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32), picture);
+    const QImage windowIcon = form->windowIcon().pixmap(QSize(32, 32)).toImage();
+    EXPECT_EQ(windowIcon.convertToFormat(QImage::Format_ARGB32), picture);
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ TEST(Program, WithoutADisplaySaysSoInOneLineAndFails)
     EXPECT_NE(program.exitCode(), 0);
     EXPECT_EQ(program.readAllStandardOutput().toStdString(), "");
     EXPECT_EQ(program.readAllStandardError().toStdString(),
-              "rq4700-teste: n\u00E3o h\u00E1 tela para abrir a janela (defina DISPLAY ou WAYLAND_DISPLAY)\n");
+              "rq4700-teste: n\u00E3o h\u00E1 tela para abrir a janela "
+              "(defina DISPLAY ou WAYLAND_DISPLAY)\n");
 }
 
 using ShutDownTest = WindowTest;

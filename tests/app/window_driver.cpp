@@ -29,7 +29,10 @@ void WindowDriver::SetField(const std::string& text) const
     Edit1()->setText(QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())));
 }
 
-void WindowDriver::Click(const char* name) const { QTest::mouseClick(Find<QWidget>(name), Qt::LeftButton); }
+void WindowDriver::Click(const char* name) const
+{
+    QTest::mouseClick(Find<QWidget>(name), Qt::LeftButton);
+}
 
 void WindowDriver::Press(Qt::Key key, Qt::KeyboardModifiers modifiers) const
 {
@@ -60,8 +63,9 @@ std::string WindowDriver::ErrorRound(const std::string& field, const std::string
     SetField(feedPath);
     Click("Button3");
     QFile feedFile(QString::fromStdString(feedPath));
-    const std::string feed =
-        feedFile.open(QIODevice::ReadOnly) ? feedFile.readAll().toHex(' ').toUpper().toStdString() : "nothing";
+    const std::string feed = feedFile.open(QIODevice::ReadOnly)
+                                 ? feedFile.readAll().toHex(' ').toUpper().toStdString()
+                                 : "nothing";
     feedFile.remove();
     return box.Seen() + " / focus " + focus + " / feed " + feed + " / left open " + leftOpen;
 }
@@ -87,8 +91,8 @@ std::string Describe(const QMessageBox& box)
     const std::string modality = box.windowModality() == Qt::ApplicationModal ? "application modal"
                                  : box.windowModality() == Qt::WindowModal    ? "window modal"
                                                                               : "not modal";
-    return box.text().toStdString() + "|" + box.windowTitle().toStdString() + "|" + IconName(box.icon()) +
-           "|" + buttons + "|" + modality;
+    return box.text().toStdString() + "|" + box.windowTitle().toStdString() + "|" +
+           IconName(box.icon()) + "|" + buttons + "|" + modality;
 }
 
 }  // namespace
@@ -143,7 +147,8 @@ std::multiset<std::string> OpenTargets()
 std::string NewTargets(const std::multiset<std::string>& before, const std::multiset<std::string>& after)
 {
     std::multiset<std::string> added;
-    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::inserter(added, added.end()));
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                        std::inserter(added, added.end()));
     std::string list;
     for (const std::string& target : added)
         list += (list.empty() ? "" : ", ") + target;

@@ -67,6 +67,7 @@ private:
 std::multiset<std::string> OpenTargets();
 
 // The targets in after that were not in before, or "nothing".
-std::string NewTargets(const std::multiset<std::string>& before, const std::multiset<std::string>& after);
+std::string NewTargets(const std::multiset<std::string>& before,
+                       const std::multiset<std::string>& after);
 
 }  // namespace rq::test

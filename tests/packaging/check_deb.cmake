@@ -1,4 +1,5 @@
-# Builds the Debian package from the build and checks its control fields (the
+# Builds the Debian package from the build, as `cpack -G DEB` there does (it
+# first brings the build up to date), and checks its control fields (the
 # dependencies computed from what the programs link against) and its contents.
 include(${CMAKE_CURRENT_LIST_DIR}/expected_files.cmake)
 

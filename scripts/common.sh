@@ -17,8 +17,8 @@ ensure_packages() {
 }
 
 # What the program needs to build and run.
-BUILD_PACKAGES=(g++ cmake make qt6-base-dev)
+BUILD_PACKAGES=(g++ cmake make qt6-base-dev qt6-qpa-plugins)
 # What the tests need beyond that.
-TEST_PACKAGES=(libgtest-dev libbenchmark-dev locales)
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev locales desktop-file-utils dpkg-dev groff-base)
 
 JOBS=$(nproc 2>/dev/null || echo 2)

@@ -13,6 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "first_receipt.h"
 #include "printer/commands.h"
 #include "printer/test_receipt.h"
 
@@ -31,37 +32,6 @@ void PrintReceipt(const std::string& portName)
     rq::PrintTestReceipt(portName, fixed);
 }
 
-std::string Padded(std::string text) { return text.append(42 - text.size(), ' ') + "\r\n"; }
-
-std::vector<std::string> ReceiptStatements()
-{
-    const std::string frame = "       ==============================\r\n";
-    const std::string rule = std::string(42, '=') + "\r\n";
-    return {frame,
-            std::string("       ==  \x1B\x21\x21TORVI AUTOMACAO\x1B\x21\x00 ==\r\n", 37),
-            frame,
-            "\x1B\x33\x0A\r\n",
-            "\n\r\n",
-            "Torvi Informatica Ltda\r\n",
-            "Torvi \r\n",
-            "\x1B\x33\x50\r\n",
-            "C.N.P.J: 11.222.333/0001-81\r\n",
-            "I.E: 10.203.040.506\r\n",
-            "Rua das Palmeiras 48 - Jardim Norte\r\n",
-            "Sao Paulo - SP\r\n",
-            rule,
-            "Data:22/12/2026 Hora:14:05:09   COO:272921\r\n",
-            rule,
-            Padded(std::string(14, ' ') + "www.torvi.example"),
-            Padded(std::string(16, ' ') + "(11) 0000-4700"),
-            "\n\r\n",
-            "\n\r\n",
-            "\n\r\n",
-            "\x1E",
-            std::string("\x1B\x70\x00\x96\xFF", 5),
-            std::string("\x1D\x56\x00", 3)};
-}
-
 const std::vector<Action>& Actions()
 {
     static const std::vector<Action> actions = {
@@ -70,7 +40,7 @@ const std::vector<Action>& Actions()
         {"Cut", rq::SendCut, {"\n\r\n", "\n\r\n", "\n\r\n", std::string("\x1D\x56\x00", 3)}},
         {"DrawerPulse", rq::SendDrawerPulse, {std::string("\x1B\x70\x00\x96\xFF", 5)}},
         {"SelfTest", rq::SendSelfTest, {"\x1F\x74"}},
-        {"Receipt", PrintReceipt, ReceiptStatements()},
+        {"Receipt", PrintReceipt, rq::test::FirstReceipt("22/12/2026", "14:05:09")},
     };
     return actions;
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "channel_test.h"
+#include "first_receipt.h"
 #include "printer/test_receipt.h"
 #include "targets.h"
 
@@ -18,33 +19,8 @@ namespace rq::test {
 
 using namespace std::string_literals;
 
-// The receipt table, one entry per statement, written out by hand for the
-// first receipt of a run with the fixed clock below.
-inline const std::vector<std::string> firstReceipt = {
-    "       ==============================\r\n",
-    "       ==  \x1B\x21\x21" "TORVI AUTOMACAO\x1B\x21\x00" " ==\r\n"s,
-    "       ==============================\r\n",
-    "\x1B\x33\x0A\r\n",
-    "\x0A\r\n",
-    "Torvi Informatica Ltda\r\n",
-    "Torvi \r\n",
-    "\x1B\x33\x50\r\n",
-    "C.N.P.J: 11.222.333/0001-81\r\n",
-    "I.E: 10.203.040.506\r\n",
-    "Rua das Palmeiras 48 - Jardim Norte\r\n",
-    "Sao Paulo - SP\r\n",
-    "==========================================\r\n",
-    "Data:22/12/2026 Hora:14:05:09   COO:272921\r\n",
-    "==========================================\r\n",
-    "              www.torvi.example           \r\n",
-    "                (11) 0000-4700            \r\n",
-    "\x0A\r\n",
-    "\x0A\r\n",
-    "\x0A\r\n",
-    "\x1E",
-    "\x1B\x70\x00\x96\xFF"s,
-    "\x1D\x56\x00"s,
-};
+// The receipt table for the first receipt of a run with the fixed clock below.
+inline const std::vector<std::string> firstReceipt = FirstReceipt("22/12/2026", "14:05:09");
 
 inline constexpr std::size_t statement14 = 13;  // its index in the table
 

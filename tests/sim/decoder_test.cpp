@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "first_receipt.h"
 #include "sim/decoder.h"
 
 namespace {
@@ -131,33 +132,8 @@ TEST(DecoderTest, DrawerAndCutCarryTheirValues)
     EXPECT_EQ(events[1].sheet->cut, CutKind::Partial);
 }
 
-// The first receipt of a run, its statements written out from the receipt
-// table, with a ten-character date and an eight-character time.
-const std::vector<std::string> receiptStatements = {
-    "       ==============================\r\n",
-    "       ==  \x1B\x21\x21" "TORVI AUTOMACAO\x1B\x21\x00" " ==\r\n"s,
-    "       ==============================\r\n",
-    "\x1B\x33\x0A\r\n",
-    "\x0A\r\n",
-    "Torvi Informatica Ltda\r\n",
-    "Torvi \r\n",
-    "\x1B\x33\x50\r\n",
-    "C.N.P.J: 11.222.333/0001-81\r\n",
-    "I.E: 10.203.040.506\r\n",
-    "Rua das Palmeiras 48 - Jardim Norte\r\n",
-    "Sao Paulo - SP\r\n",
-    "==========================================\r\n",
-    "Data:01/02/2024 Hora:12:34:56   COO:272921\r\n",
-    "==========================================\r\n",
-    "              www.torvi.example           \r\n",
-    "                (11) 0000-4700            \r\n",
-    "\x0A\r\n",
-    "\x0A\r\n",
-    "\x0A\r\n",
-    "\x1E",
-    "\x1B\x70\x00\x96\xFF"s,
-    "\x1D\x56\x00"s,
-};
+// The first receipt of a run, with a ten-character date and an eight-character time.
+const std::vector<std::string> receiptStatements = rq::test::FirstReceipt("01/02/2024", "12:34:56");
 
 std::string Receipt()
 {

@@ -1,6 +1,7 @@
 #include "win32/application.h"
 
 #include <cstdlib>
+#include <stdexcept>
 
 #include "win32/form1.h"
 
@@ -80,11 +81,109 @@ int RunMessageLoop(TForm1& form)
     return static_cast<int>(message.wParam);
 }
 
+namespace {
+
+constexpr wchar_t ApplicationClassName[] = L"TApplication";
+constexpr UINT FocusMainForm = WM_APP;
+
+}  // namespace
+
+ApplicationWindow::ApplicationWindow(HINSTANCE instance)
+{
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = &ApplicationWindow::WindowProcedure;
+    windowClass.hInstance = instance;
+    windowClass.hIcon =
+        static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    windowClass.lpszClassName = ApplicationClassName;
+    if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        throw std::runtime_error("cannot register the application's class: error " + std::to_string(GetLastError()));
+    window_ = CreateWindowExW(0, ApplicationClassName, ApplicationTitle().c_str(),
+                              WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
+                              GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr,
+                              nullptr, instance, nullptr);
+    if (!window_)
+        throw std::runtime_error("cannot make the application's window: error " + std::to_string(GetLastError()));
+    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+ApplicationWindow::~ApplicationWindow()
+{
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    DestroyWindow(window_);
+}
+
+void ApplicationWindow::ShowMainForm(TForm1& form, int showCommand)
+{
+    mainForm_ = form.Handle();
+    switch (showCommand) {
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+    case SW_SHOWMINNOACTIVE:
+    case SW_FORCEMINIMIZE:
+        // Only the task bar button; the form comes when it is restored.
+        formAwayWithMe_ = true;
+        ShowWindow(window_, SW_SHOWMINNOACTIVE);
+        break;
+    default:
+        ShowWindow(window_, SW_SHOWNOACTIVATE);
+        form.Show(showCommand);
+        break;
+    }
+}
+
+LRESULT CALLBACK ApplicationWindow::WindowProcedure(HWND window, UINT message, WPARAM wParam,
+                                                    LPARAM lParam) noexcept
+{
+    auto* application = reinterpret_cast<ApplicationWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!application)
+        return DefWindowProcW(window, message, wParam, lParam);
+    LRESULT result = 0;
+    CallHandler([&] { result = application->HandleMessage(message, wParam, lParam); });
+    return result;
+}
+
+LRESULT ApplicationWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_SETFOCUS:
+        // Activated from the task bar or Alt+Tab: once that is over, the
+        // form (or the box it has open) takes over.
+        PostMessageW(window_, FocusMainForm, 0, 0);
+        break;
+    case FocusMainForm:
+        if (mainForm_ && GetFocus() == window_ && !IsIconic(window_) && IsWindowVisible(mainForm_))
+            SetActiveWindow(IsWindowEnabled(mainForm_) ? mainForm_ : GetLastActivePopup(mainForm_));
+        return 0;
+    case WM_SIZE:
+        // Minimised (by the form's box, the task bar or the desktop), the
+        // form goes away with this window, and comes back with it.
+        if (mainForm_ && wParam == SIZE_MINIMIZED && IsWindowVisible(mainForm_)) {
+            formAwayWithMe_ = true;
+            ShowWindow(mainForm_, SW_HIDE);
+        } else if (mainForm_ && wParam == SIZE_RESTORED && formAwayWithMe_) {
+            formAwayWithMe_ = false;
+            ShowWindow(mainForm_, SW_SHOW);
+        }
+        return 0;
+    case WM_CLOSE:
+        // Closing the task bar button closes the form, which ends the program.
+        if (mainForm_)
+            PostMessageW(mainForm_, WM_CLOSE, 0, 0);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(window_, message, wParam, lParam);
+}
+
 int RunApplication(HINSTANCE instance, int showCommand)
 {
     try {
-        TForm1 form(instance);
-        form.Show(showCommand);
+        ApplicationWindow application(instance);
+        TForm1 form(instance, application.Handle());
+        application.ShowMainForm(form, showCommand);
         return RunMessageLoop(form);
     } catch (const std::exception& error) {
         ShowException(error.what());

@@ -48,6 +48,33 @@ void CallHandler(Handler&& handler) noexcept
     }
 }
 
+// The application's own window, as the run-time library the form was
+// designed with has one: with no size, it is never seen itself, but its task
+// bar button and its entry in Alt+Tab show the application title (the form's
+// caption bar shows the form's caption). It owns the main form, which
+// minimises with it, and hands its activation on to the form.
+class ApplicationWindow {
+public:
+    explicit ApplicationWindow(HINSTANCE instance);
+    ~ApplicationWindow();
+    ApplicationWindow(const ApplicationWindow&) = delete;
+    ApplicationWindow& operator=(const ApplicationWindow&) = delete;
+
+    HWND Handle() const noexcept { return window_; }
+
+    // Shows the main form (made with this window as its owner) as the
+    // starting process asks: ShowWindow's command, minimised included.
+    void ShowMainForm(TForm1& form, int showCommand);
+
+private:
+    static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    HWND window_ = nullptr;
+    HWND mainForm_ = nullptr;
+    bool formAwayWithMe_ = false;  // hidden while this window is minimised
+};
+
 // One message of the loop: the form's keys go to the form, everything else
 // is translated and dispatched.
 void DispatchLoopMessage(TForm1& form, const MSG& message);
@@ -55,8 +82,9 @@ void DispatchLoopMessage(TForm1& form, const MSG& message);
 // The message loop, until the form is closed; the exit status it ends with.
 int RunMessageLoop(TForm1& form);
 
-// The whole program: makes the window from the resources of instance, shows
-// it as the starting process asks and runs until it is closed.
+// The whole program: makes the application window and the form from the
+// resources of instance, shows them as the starting process asks and runs
+// until the form is closed.
 int RunApplication(HINSTANCE instance, int showCommand);
 
 }  // namespace rq

@@ -77,7 +77,7 @@ void RegisterFormClass(HINSTANCE instance, WNDPROC procedure)
 
 }  // namespace
 
-TForm1::TForm1(HINSTANCE instance) : design_(LoadFormDescription(instance, L"FORM1"))
+TForm1::TForm1(HINSTANCE instance, HWND owner) : design_(LoadFormDescription(instance, L"FORM1"))
 {
     // The controls of version 6, which the manifest asks for.
     const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
@@ -85,7 +85,7 @@ TForm1::TForm1(HINSTANCE instance) : design_(LoadFormDescription(instance, L"FOR
     RegisterFormClass(instance, &TForm1::WindowProcedure);
     // The position is the screen's, as designed; the size follows the density.
     CreateWindowExW(0, FormClassName, design_.caption.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                    design_.left, design_.top, design_.width, design_.height, nullptr, nullptr, instance, this);
+                    design_.left, design_.top, design_.width, design_.height, owner, nullptr, instance, this);
     if (!window_)
         throw std::runtime_error("cannot make the window: error " + std::to_string(GetLastError()));
     try {
@@ -429,6 +429,14 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
                      proposed.bottom - proposed.top, SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
+    case WM_SYSCOMMAND:
+        // Minimised, the form goes with its owner (the application's
+        // window), whose task bar button stays and brings it back.
+        if ((wParam & 0xFFF0) == SC_MINIMIZE && GetWindow(window_, GW_OWNER)) {
+            ShowWindow(GetWindow(window_, GW_OWNER), SW_MINIMIZE);
+            return 0;
+        }
+        break;
     case WM_DESTROY:
         // Closed by the user: the message loop, and the program, end.
         if (quitOnDestroy_)

@@ -20,8 +20,9 @@ namespace rq {
 // are the message loop's to hand over first, as to a dialog: TranslateKey.
 class TForm1 {
 public:
-    // Makes the window and its controls from instance's resources, hidden.
-    explicit TForm1(HINSTANCE instance);
+    // Makes the window and its controls from instance's resources, hidden;
+    // owned by owner (the application's window) when there is one.
+    explicit TForm1(HINSTANCE instance, HWND owner = nullptr);
     ~TForm1();
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;

@@ -40,14 +40,16 @@ std::vector<HWND> ThreadWindows(DWORD thread, const wchar_t* className)
 }
 
 // The program in a process of its own, started in folder with no standard
-// handles at all, as a windowed program is started from the desktop.
+// handles at all, as a windowed program is started from the desktop, and
+// shown as showCommand asks.
 class Program {
 public:
-    explicit Program(const std::string& folder)
+    explicit Program(const std::string& folder, WORD showCommand = SW_SHOWNORMAL)
     {
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+        startup.wShowWindow = showCommand;
         std::wstring commandLine = L"\"" + std::wstring(programFile) + L"\"";
         const std::wstring workingFolder(folder.begin(), folder.end());
         if (!CreateProcessW(programFile, commandLine.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
@@ -73,9 +75,19 @@ public:
         return FindWindowExW(window_, nullptr, className, text);
     }
 
-    // Returns once the program's thread has taken a message sent now, which
-    // it does whenever it waits for input, in its own loop or in a box's.
-    void Sync() const { SendMessageW(window_, WM_NULL, 0, 0); }
+    // Lets the program's thread take messages until done() holds: each look
+    // follows a message sent to it, which it takes whenever it waits for
+    // input, in its own loop or in a box's. False when it never holds.
+    template <typename Condition>
+    bool WaitFor(Condition done) const
+    {
+        for (int look = 0; look < 100000; ++look) {
+            SendMessageW(window_, WM_NULL, 0, 0);
+            if (done())
+                return true;
+        }
+        return false;
+    }
 
     HWND OpenBox() const
     {
@@ -91,10 +103,11 @@ public:
         return info.hwndFocus;
     }
 
-    // Closes the window as the user does; the program's exit status.
-    DWORD Close()
+    // Closes the window as the user does (or another of its windows: the
+    // task bar's); the program's exit status.
+    DWORD Close(HWND window = nullptr)
     {
-        PostMessageW(window_, WM_CLOSE, 0, 0);
+        PostMessageW(window ? window : window_, WM_CLOSE, 0, 0);
         WaitForSingleObject(process_.hProcess, INFINITE);
         DWORD status = 0xFFFFFFFF;
         GetExitCodeProcess(process_.hProcess, &status);
@@ -120,9 +133,67 @@ TEST(Program, StartsShowingItsWindowWithTheFocusOnTheReceiptButton)
     EXPECT_EQ(outer.left, 304);
     EXPECT_EQ(outer.top, 231);
     EXPECT_EQ(WindowText(program.Control(L"Edit", nullptr)), L"COM1");
-    program.Sync();
-    EXPECT_EQ(program.Focus(), program.Control(L"Button", L"TESTE DE IMPRESS\u00C3O"));
+    HWND receipt = program.Control(L"Button", L"TESTE DE IMPRESS\u00C3O");
+    EXPECT_TRUE(program.WaitFor([&] { return program.Focus() == receipt; }));
     EXPECT_EQ(program.Close(), 0u);
+}
+
+// The task bar button is the application window's: the form is owned by it
+// and has no button of its own.
+TEST(Program, TaskBarButtonShowsTheApplicationTitleAndTakesTheFormAlong)
+{
+    TempDir dir;
+    Program program(dir.Path());
+    HWND window = program.Window();
+    ASSERT_NE(window, nullptr);
+    HWND application = GetWindow(window, GW_OWNER);
+    ASSERT_NE(application, nullptr) << "the form has no owner";
+    EXPECT_EQ(WindowText(application), L"rq4700-teste");
+    EXPECT_TRUE(IsWindowVisible(application));
+    EXPECT_EQ(GetWindow(application, GW_OWNER), nullptr);
+    EXPECT_FALSE(GetWindowLongPtrW(application, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+    EXPECT_FALSE(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_APPWINDOW);
+    RECT size{};
+    GetWindowRect(application, &size);
+    EXPECT_EQ(size.right - size.left, 0) << "never seen itself";
+    EXPECT_EQ(size.bottom - size.top, 0);
+
+    // The form's minimise box takes both to the task bar; the button brings
+    // both back, with the focus where it was.
+    HWND receipt = program.Control(L"Button", L"TESTE DE IMPRESS\u00C3O");
+    ASSERT_TRUE(program.WaitFor([&] { return program.Focus() == receipt; }));
+    SendMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(program.WaitFor([&] { return IsIconic(application) && !IsWindowVisible(window); }));
+    SendMessageW(application, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_TRUE(program.WaitFor([&] { return !IsIconic(application) && IsWindowVisible(window); }));
+    EXPECT_TRUE(program.WaitFor([&] { return program.Focus() == receipt; }));
+
+    // Closing the button closes the form, and the program ends.
+    EXPECT_EQ(program.Close(application), 0u);
+}
+
+TEST(Program, StartsMinimisedOrMaximisedWhenAsked)
+{
+    TempDir dir;
+    {
+        Program program(dir.Path(), SW_SHOWMINNOACTIVE);
+        HWND window = program.Window();
+        ASSERT_NE(window, nullptr);
+        HWND application = GetWindow(window, GW_OWNER);
+        EXPECT_TRUE(IsIconic(application));
+        EXPECT_FALSE(IsWindowVisible(window));
+        SendMessageW(application, WM_SYSCOMMAND, SC_RESTORE, 0);
+        EXPECT_TRUE(program.WaitFor([&] { return IsWindowVisible(window); }));
+        HWND receipt = program.Control(L"Button", L"TESTE DE IMPRESS\u00C3O");
+        EXPECT_TRUE(program.WaitFor([&] { return program.Focus() == receipt; }));
+        EXPECT_EQ(program.Close(), 0u);
+    }
+    {
+        Program program(dir.Path(), SW_SHOWMAXIMIZED);
+        ASSERT_NE(program.Window(), nullptr);
+        EXPECT_TRUE(IsZoomed(program.Window()));
+        EXPECT_EQ(program.Close(), 0u);
+    }
 }
 
 // With no standard output, the empty name has nothing to write to. The box
@@ -137,20 +208,13 @@ TEST(Program, EmptyFieldShowsTheErrorBoxAndTheWindowGoesOn)
     SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
     PostMessageW(cut, BM_CLICK, 0, 0);
     HWND box = nullptr;
-    for (int look = 0; look < 100000 && !box; ++look) {
-        program.Sync();
-        box = program.OpenBox();
-    }
-    ASSERT_NE(box, nullptr) << "no error box";
+    ASSERT_TRUE(program.WaitFor([&] { return (box = program.OpenBox()) != nullptr; })) << "no error box";
     EXPECT_EQ(DescribeBox(box), "I/O error 105.|rq4700-teste|an icon|OK|owned by the form, which it disables");
 
     SendMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
-    for (int look = 0; look < 100000 && IsWindow(box); ++look)
-        program.Sync();
-    program.Sync();
-    EXPECT_FALSE(IsWindow(box));
+    EXPECT_TRUE(program.WaitFor([&] { return !IsWindow(box); }));
+    EXPECT_TRUE(program.WaitFor([&] { return program.Focus() == cut; }));
     EXPECT_TRUE(IsWindowEnabled(program.Window()));
-    EXPECT_EQ(program.Focus(), cut);
 
     const std::string feedPath = dir / "feed.bin";
     SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(feedPath.c_str()));

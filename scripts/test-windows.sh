@@ -14,7 +14,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/common.sh
 
-WINDOWS_PACKAGES=(cmake make g++ g++-mingw-w64-x86-64-posix googletest wine wine64)
+# xvfb and fonts-wine: the window's tests draw on a virtual display in MS Sans Serif.
+WINDOWS_PACKAGES=(cmake make g++ g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb fonts-wine)
 ensure_packages "${WINDOWS_PACKAGES[@]}"
 
 build=$(realpath -m "${1:-build/windows}")
@@ -47,6 +48,10 @@ finish() {
         done
         "$server" -k 2>/dev/null || true
         "$server" -w 2>/dev/null || true
+    fi
+    # The window tests' own prefix, and with its server their display.
+    if [ -f "$build/wine-prefix-display/system.reg" ]; then
+        WINEPREFIX=$build/wine-prefix-display "$server" -k 2>/dev/null || true
     fi
     [ -z "$capture_pid" ] || kill "$capture_pid" 2>/dev/null || true
     rm -rf "$session"

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <exception>
 #include <string>
 
 #include <QString>
 
-#include "port/in_out_error.h"
+#include "error_display.h"
 
 // The application layer between Qt and the window: start-up, the title, and
 // the error box that shows any error leaving a click handler.
@@ -18,29 +17,10 @@ QString ApplicationTitleFor(const QString& programFile);
 // The title of this program, from its file's name as it is now.
 QString ApplicationTitle();
 
-// The error box's text: the message, with "." appended when the message is
-// not empty and its last byte sorts after ".".
-QString ErrorBoxText(const std::string& message);
-
 // The error box: critical icon, one OK button, the application title as
 // caption, modal for the whole application. Afterwards the window and the
 // control that had the focus get it back.
 void ShowException(const std::string& message);
-
-// Runs a click handler where Qt hands the click over: an error leaving the
-// handler ends here, in the error box, and never crosses Qt's own frames.
-// Anything thrown that is not an exception ends the program here instead.
-template <typename Handler>
-void CallHandler(Handler&& handler) noexcept
-{
-    try {
-        handler();
-    } catch (const Exception& error) {
-        ShowException(error.Message());
-    } catch (const std::exception& error) {
-        ShowException(error.what());
-    }
-}
 
 // Whether the environment names a display (or a Qt platform) to open.
 bool HasDisplay();

@@ -33,14 +33,6 @@ std::wstring ApplicationTitle()
     }
 }
 
-std::string ErrorBoxText(const std::string& message)
-{
-    std::string text = message;
-    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
-        text += '.';
-    return text;
-}
-
 namespace {
 
 std::wstring FromCodePage(const std::string& text)

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <exception>
 #include <string>
 #include <string_view>
 
 #include <windows.h>
 
-#include "port/in_out_error.h"
+#include "error_display.h"
 
 // The application layer between the system and the window: start-up, the
 // message loop, the title, and the error box that shows any error leaving a
@@ -22,31 +21,12 @@ std::wstring ApplicationTitleFor(std::wstring_view programFile);
 // The title of this program, from its file's name.
 std::wstring ApplicationTitle();
 
-// The error box's text: the message, with "." appended when the message is
-// not empty and its last byte sorts after ".".
-std::string ErrorBoxText(const std::string& message);
-
 // The error box: stop icon, one OK button, the application title as caption,
 // the message (text in the system's narrow code page) by the rule above. It
 // is owned by the active window, which it disables while open (with none,
 // every window of the thread); afterwards the control that had the focus
 // gets it back.
 void ShowException(const std::string& message);
-
-// Runs a handler where the system hands a message over: an error leaving it
-// ends here, in the error box, and never crosses the system's frames.
-// Anything thrown that is not an exception ends the program here instead.
-template <typename Handler>
-void CallHandler(Handler&& handler) noexcept
-{
-    try {
-        handler();
-    } catch (const Exception& error) {
-        ShowException(error.Message());
-    } catch (const std::exception& error) {
-        ShowException(error.what());
-    }
-}
 
 // The application's own window, as the run-time library the form was
 // designed with has one: with no size, it is never seen itself, but its task

@@ -124,7 +124,7 @@ TEST(ErrorBoxText, EndsWithAFullStopUnlessItSortsBefore)
         {"ma\u00E7\u00E3", "ma\u00E7\u00E3."},  // a last byte above 7F
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ErrorBoxText(c.message).toStdString(), c.text) << '"' << c.message << '"';
+        EXPECT_EQ(ErrorBoxText(c.message), c.text) << '"' << c.message << '"';
 }
 
 TEST(ApplicationTitle, IsTheProgramFileNameCutAtTheFirstDot)

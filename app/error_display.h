@@ -1,0 +1,41 @@
+#pragma once
+
+#include <exception>
+#include <string>
+
+#include "port/in_out_error.h"
+
+// How an error that leaves a click handler reaches the user, the same under
+// every window system; each one's application layer supplies ShowException.
+namespace rq {
+
+// The error box's text: the message, with "." appended when the message is
+// not empty and its last byte sorts after ".".
+inline std::string ErrorBoxText(const std::string& message)
+{
+    std::string text = message;
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
+        text += '.';
+    return text;
+}
+
+// The error box of the window system (qt/application.cpp,
+// win32/application.cpp), with ErrorBoxText(message) as its text.
+void ShowException(const std::string& message);
+
+// Runs a handler where the window system hands a message over: an error
+// leaving it ends here, in the error box, and never crosses the system's
+// frames. Anything thrown that is not an exception ends the program here.
+template <typename Handler>
+void CallHandler(Handler&& handler) noexcept
+{
+    try {
+        handler();
+    } catch (const Exception& error) {
+        ShowException(error.Message());
+    } catch (const std::exception& error) {
+        ShowException(error.what());
+    }
+}
+
+}  // namespace rq

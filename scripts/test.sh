@@ -13,7 +13,7 @@ run_suite() {
     shift
     cmake -S . -B "$folder" "$@"
     cmake --build "$folder" -j "$JOBS"
-    ctest --test-dir "$folder" -j "$JOBS" --output-on-failure
+    ctest --test-dir "$folder" -j "$JOBS" --timeout 300 --output-on-failure
 }
 
 run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRQ_BENCHMARKS=ON

@@ -6,11 +6,17 @@
 
 namespace rq {
 
-// One statement of bytes, ended by EndStatement, then checked.
-inline void Statement(PortChannel& channel, std::initializer_list<unsigned char> bytes)
+// Bytes inside a statement, which goes on.
+inline void WriteBytes(PortChannel& channel, std::initializer_list<unsigned char> bytes)
 {
     for (unsigned char byte : bytes)
         channel.WriteByte(byte);
+}
+
+// One statement of bytes, ended by EndStatement, then checked.
+inline void Statement(PortChannel& channel, std::initializer_list<unsigned char> bytes)
+{
+    WriteBytes(channel, bytes);
     channel.EndStatement();
     Check();
 }
@@ -18,8 +24,7 @@ inline void Statement(PortChannel& channel, std::initializer_list<unsigned char>
 // One statement of bytes, ended by EndLine (CR LF), then checked.
 inline void Line(PortChannel& channel, std::initializer_list<unsigned char> bytes)
 {
-    for (unsigned char byte : bytes)
-        channel.WriteByte(byte);
+    WriteBytes(channel, bytes);
     channel.EndLine();
     Check();
 }

@@ -1,6 +1,5 @@
 #include "printer/test_receipt.h"
 
-#include <initializer_list>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -58,12 +57,6 @@ std::string IndentedLine(std::size_t indent, const std::string& text)
 }
 
 namespace {
-
-void WriteBytes(PortChannel& channel, std::initializer_list<unsigned char> bytes)
-{
-    for (unsigned char byte : bytes)
-        channel.WriteByte(byte);
-}
 
 void TextLine(PortChannel& channel, std::string_view text)
 {

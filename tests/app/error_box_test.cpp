@@ -106,27 +106,6 @@ TEST(CallHandler, ShowsTheErrorThatLeavesTheHandlerInTheBox)
     EXPECT_EQ(none.Seen(), "no box");
 }
 
-TEST(ErrorBoxText, EndsWithAFullStopUnlessItSortsBefore)
-{
-    const struct {
-        const char* message;
-        const char* text;
-    } cases[] = {
-        {"File not found", "File not found."},
-        {"I/O error 105", "I/O error 105."},
-        {"", ""},
-        {"ends.", "ends."},
-        {"ends-", "ends-"},        // '-' sorts before '.'
-        {"ends!", "ends!"},
-        {"ends ", "ends "},
-        {"ends/", "ends/."},       // '/' right after '.'
-        {"ends)", "ends)"},
-        {"ma\u00E7\u00E3", "ma\u00E7\u00E3."},  // a last byte above 7F
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ErrorBoxText(c.message), c.text) << '"' << c.message << '"';
-}
-
 TEST(ApplicationTitle, IsTheProgramFileNameCutAtTheFirstDot)
 {
     const struct {

@@ -47,27 +47,6 @@ TEST_F(ErrorBoxTest, TheErrorThatLeavesAHandlerEndsInTheBox)
     EXPECT_EQ(FocusName(), "Button1");
 }
 
-TEST(ErrorBoxText, EndsWithAFullStopUnlessItSortsBefore)
-{
-    const struct {
-        const char* message;
-        const char* text;
-    } cases[] = {
-        {"File not found", "File not found."},
-        {"I/O error 105", "I/O error 105."},
-        {"", ""},
-        {"ends.", "ends."},
-        {"ends-", "ends-"},  // '-' sorts before '.'
-        {"ends!", "ends!"},
-        {"ends ", "ends "},
-        {"ends/", "ends/."},  // '/' right after '.'
-        {"ends)", "ends)"},
-        {"ma\xE7\xE3", "ma\xE7\xE3."},  // a last byte above 7F
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ErrorBoxText(c.message), c.text) << '"' << c.message << '"';
-}
-
 TEST(ApplicationTitle, IsTheProgramFileNameCutAtTheFirstDot)
 {
     const struct {

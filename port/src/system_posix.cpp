@@ -1,6 +1,5 @@
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <string>
 
 #include <fcntl.h>
@@ -11,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "device_names.h"
 #include "errno_codes.h"
 #include "os.h"
 #include "port/error_codes.h"
@@ -36,21 +36,12 @@ namespace {
 // ports, exactly as it knows them: no spaces, nothing appended.
 std::string DevicePath(const char* name)
 {
-    const auto isPrefix = [name](const char* device) {
-        for (int i = 0; i < 3; ++i) {
-            if ((name[i] & ~0x20) != device[i])
-                return false;
-        }
-        return true;
-    };
-    if (std::strlen(name) == 4 && name[3] >= '1' && name[3] <= '9') {
-        const char index = static_cast<char>(name[3] - 1);
-        if (isPrefix("COM"))
-            return std::string("/dev/ttyS") + index;
-        if (isPrefix("LPT"))
-            return std::string("/dev/lp") + index;
-    }
-    return name;
+    const PortDeviceName device = ParsePortDeviceName(name);
+    if (device.number < 1 || device.number > 9)
+        return name;
+    const char index = static_cast<char>('0' + device.number - 1);
+    return device.kind == PortDeviceName::Serial ? std::string("/dev/ttyS") + index
+                                                 : std::string("/dev/lp") + index;
 }
 
 bool NamesDevice(const std::string& path) { return path.compare(0, 5, "/dev/") == 0; }

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "device_names.h"
 #include "os.h"
 #include "port/error_codes.h"
 
@@ -28,28 +29,10 @@ int LastErrorCode() noexcept
     return error == ERROR_SUCCESS ? code::GeneralFailure : static_cast<int>(error);
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // COM10 and above, LPT10 and above: Windows knows them as devices only
 // under "\\.\"; without it the port would silently become a file of that
 // name. Exactly those names, in any letter case: no spaces, no leading zero.
-bool NeedsDevicePrefix(const char* name)
-{
-    const auto startsWith = [name](const char* device) {
-        for (int i = 0; i < 3; ++i) {
-            if ((name[i] & ~0x20) != device[i])
-                return false;
-        }
-        return true;
-    };
-    if (std::strlen(name) < 5 || !(startsWith("COM") || startsWith("LPT")) || name[3] == '0')
-        return false;
-    for (const char* digit = name + 3; *digit; ++digit) {
-        if (!IsDigit(*digit))
-            return false;
-    }
-    return true;
-}
+bool NeedsDevicePrefix(const char* name) { return ParsePortDeviceName(name).number >= 10; }
 
 int Adopt(HANDLE handle, bool owned, TargetPtr& target) noexcept
 {

@@ -1,0 +1,39 @@
+#include "device_names.h"
+
+namespace rq::os {
+
+namespace {
+
+bool HasPrefix(const char* name, const char* upperCase) noexcept
+{
+    for (int i = 0; i < 3; ++i) {
+        if ((name[i] & ~0x20) != upperCase[i])
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+PortDeviceName ParsePortDeviceName(const char* name) noexcept
+{
+    PortDeviceName device;
+    const PortDeviceName::Kind kind = HasPrefix(name, "COM")   ? PortDeviceName::Serial
+                                      : HasPrefix(name, "LPT") ? PortDeviceName::Parallel
+                                                               : PortDeviceName::None;
+    const char* digits = name + 3;
+    if (kind == PortDeviceName::None || *digits == '\0' || (digits[0] == '0' && digits[1] != '\0'))
+        return device;
+    constexpr unsigned long ceiling = 1000000;
+    unsigned long number = 0;
+    for (const char* digit = digits; *digit; ++digit) {
+        if (*digit < '0' || *digit > '9')
+            return device;
+        number = number < ceiling ? number * 10 + static_cast<unsigned long>(*digit - '0') : ceiling;
+    }
+    device.kind = kind;
+    device.number = number;
+    return device;
+}
+
+}  // namespace rq::os

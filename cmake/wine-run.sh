@@ -13,11 +13,7 @@ set -eu
 export WINEPREFIX="${WINEPREFIX:-$1}"
 wine=$2
 shift 2
-export WINEDEBUG="${WINEDEBUG:--all}"
-# No offer to install Mono or Gecko, no entries in the user's menus.
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml,winemenubuilder.exe=}"
-server=$(dirname "$wine")/wineserver
-[ -x "$server" ] || server=wineserver
+. "$(dirname "$0")/wine-env.sh"
 
 mkdir -p "$WINEPREFIX"
 (

@@ -15,11 +15,7 @@ set -eu
 export WINEPREFIX=$1
 wine=$2
 shift 2
-export WINEDEBUG="${WINEDEBUG:--all}"
-# No offer to install Mono or Gecko, no entries in the user's menus.
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml,winemenubuilder.exe=}"
-server=$(dirname "$wine")/wineserver
-[ -x "$server" ] || server=wineserver
+. "$(dirname "$0")/../../cmake/wine-env.sh"
 if ! command -v Xvfb >/dev/null 2>&1; then
     echo "$0: no Xvfb for the window's display: apt-get install xvfb" >&2
     exit 1

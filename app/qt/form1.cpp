@@ -1,10 +1,13 @@
 #include "qt/form1.h"
 
+#include <cstring>
 #include <string>
 #include <utility>
 
 #include <QLabel>
+#include <QVariant>
 
+#include "mainicon.xpm"
 #include "printer/commands.h"
 #include "printer/test_receipt.h"
 #include "qt/application.h"
@@ -12,13 +15,41 @@
 
 namespace rq {
 
+namespace {
+
+// A form's font holds its size in points only; the stored form gives the
+// heights in pixels, as they were designed, in a property of their own. Set
+// on a control's font, a height reaches every child that sets none itself.
+void ApplyFontPixelSizes(QWidget* form)
+{
+    QList<QWidget*> widgets = form->findChildren<QWidget*>();
+    widgets.prepend(form);
+    for (QWidget* widget : widgets) {
+        const QVariant pixels = widget->property("fontPixelSize");
+        if (!pixels.isValid())
+            continue;
+        QFont font = widget->font();
+        font.setPixelSize(pixels.toInt());
+        widget->setFont(font);
+    }
+}
+
+}  // namespace
+
+QPixmap FormPixmap(const char* name)
+{
+    if (std::strcmp(name, "MAINICON") == 0)
+        return QPixmap(mainicon);
+    return QPixmap();
+}
+
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::TForm1>())
 {
     m_ui->setupUi(this);
+    ApplyFontPixelSizes(this);
 
     // Labels size themselves to their text, in whatever font stands in for
     // the form's; they keep their place.
-    ensurePolished();
     for (QLabel* label : findChildren<QLabel*>())
         label->adjustSize();
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QMainWindow>
+#include <QPixmap>
 
 namespace Ui {
 class TForm1;
@@ -33,5 +34,11 @@ private:
 
     std::unique_ptr<Ui::TForm1> m_ui;
 };
+
+// The pictures the stored form names (its pixmap function): "MAINICON", the
+// program's icon, is the XPM compiled into the program (app/mainicon.xpm),
+// which Qt reads by itself, with no image plug-in and no look at its type.
+// Any other name gives a null pixmap.
+QPixmap FormPixmap(const char* name);
 
 }  // namespace rq

@@ -14,8 +14,8 @@ namespace rq {
 
 class TForm1;
 
-// The application title for a program file: its name without the folder,
-// cut at the first ".", everything after the first character in lower case.
+// The application title for a program file, by the rule of
+// application_title.h, with a backslash or "/" ending a folder.
 std::wstring ApplicationTitleFor(std::wstring_view programFile);
 
 // The title of this program, from its file's name.

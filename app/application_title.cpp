@@ -12,7 +12,7 @@ std::string ApplicationTitleFor(std::string_view programFile, std::string_view f
                                 std::string (*toLower)(std::string_view text))
 {
     const std::size_t folderEnd = programFile.find_last_of(folderSeparators);
-    std::string_view name = folderEnd == std::string_view::npos ? programFile : programFile.substr(folderEnd + 1);
+    std::string_view name = programFile.substr(folderEnd == std::string_view::npos ? 0 : folderEnd + 1);
     name = name.substr(0, name.find('.'));
     if (name.empty())
         return {};

@@ -5,6 +5,7 @@
 
 #include "application_title.h"
 #include "win32/form1.h"
+#include "win32/resources.h"
 
 namespace rq {
 
@@ -97,8 +98,8 @@ ApplicationWindow::ApplicationWindow(HINSTANCE instance)
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = &ApplicationWindow::WindowProcedure;
     windowClass.hInstance = instance;
-    windowClass.hIcon =
-        static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    windowClass.hIcon = static_cast<HICON>(
+        LoadImageW(instance, RQ_RESOURCE_NAME(RQ_MAINICON), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
     windowClass.lpszClassName = ApplicationClassName;
     if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
         throw std::runtime_error("cannot register the application's class: error " + std::to_string(GetLastError()));

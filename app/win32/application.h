@@ -28,11 +28,10 @@ std::wstring ApplicationTitle();
 // gets it back.
 void ShowException(const std::string& message);
 
-// The application's own window, as the run-time library the form was
-// designed with has one: with no size, it is never seen itself, but its task
-// bar button and its entry in Alt+Tab show the application title (the form's
-// caption bar shows the form's caption). It owns the main form, which
-// minimises with it, and hands its activation on to the form.
+// The application's own window: with no size, it is never seen itself, but
+// its task bar button and its entry in Alt+Tab show the application title
+// (the form's caption bar shows the form's caption). It owns the main form,
+// which minimises with it, and hands its activation on to the form.
 class ApplicationWindow {
 public:
     explicit ApplicationWindow(HINSTANCE instance);

@@ -9,26 +9,22 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QFont>
 #include <QMessageBox>
 #include <QPointer>
 
+#include "application_title.h"
 #include "qt/form1.h"
 
 namespace rq {
 
 QString ApplicationTitleFor(const QString& programFile)
 {
-    QString name = QFileInfo(programFile).fileName();
-    const qsizetype dot = name.indexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        name.truncate(dot);
-    if (name.isEmpty())
-        return name;
-    // The first character whole, even when it takes two UTF-16 units.
-    const qsizetype first = name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1;
-    return name.left(first) + name.mid(first).toLower();
+    const auto lower = [](std::string_view text) {
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toLower().toStdString();
+    };
+    // Only "/" ends a folder: a backslash is part of a Linux file's name.
+    return QString::fromStdString(ApplicationTitleFor(programFile.toStdString(), "/", lower));
 }
 
 QString ApplicationTitle() { return ApplicationTitleFor(QCoreApplication::applicationFilePath()); }

@@ -10,8 +10,8 @@
 // the error box that shows any error leaving a click handler.
 namespace rq {
 
-// The application title for a program file: its name without the folder,
-// cut at the first ".", everything after the first character in lower case.
+// The application title for a program file, by the rule of
+// application_title.h, with "/" ending a folder.
 QString ApplicationTitleFor(const QString& programFile);
 
 // The title of this program, from its file's name as it is now.

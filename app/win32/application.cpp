@@ -3,21 +3,47 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "application_title.h"
 #include "win32/form1.h"
+#include "win32/resources.h"
 
 namespace rq {
 
+namespace {
+
+std::wstring Widened(std::string_view text, UINT codePage)
+{
+    if (text.empty())
+        return {};
+    const int size = static_cast<int>(text.size());
+    const int length = MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(codePage, 0, text.data(), size, wide.data(), length);
+    return wide;
+}
+
+std::string Narrowed(std::wstring_view text, UINT codePage)
+{
+    if (text.empty())
+        return {};
+    const int size = static_cast<int>(text.size());
+    const int length = WideCharToMultiByte(codePage, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(codePage, 0, text.data(), size, narrow.data(), length, nullptr, nullptr);
+    return narrow;
+}
+
+}  // namespace
+
 std::wstring ApplicationTitleFor(std::wstring_view programFile)
 {
-    const std::size_t folderEnd = programFile.find_last_of(L"\\/");
-    std::wstring name(folderEnd == std::wstring_view::npos ? programFile : programFile.substr(folderEnd + 1));
-    name = name.substr(0, name.find(L'.'));
-    if (name.empty())
-        return name;
-    // The first character whole, even when it takes two UTF-16 units.
-    const std::size_t first = IS_HIGH_SURROGATE(name[0]) && name.size() > 1 ? 2 : 1;
-    CharLowerBuffW(name.data() + first, static_cast<DWORD>(name.size() - first));
-    return name;
+    const auto lower = [](std::string_view text) {
+        std::wstring wide = Widened(text, CP_UTF8);
+        CharLowerBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+        return Narrowed(wide, CP_UTF8);
+    };
+    // Windows takes "/" for a backslash in a path.
+    return Widened(ApplicationTitleFor(Narrowed(programFile, CP_UTF8), "\\/", lower), CP_UTF8);
 }
 
 std::wstring ApplicationTitle()
@@ -33,25 +59,11 @@ std::wstring ApplicationTitle()
     }
 }
 
-namespace {
-
-std::wstring FromCodePage(const std::string& text)
-{
-    if (text.empty())
-        return {};
-    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-    return wide;
-}
-
-}  // namespace
-
 void ShowException(const std::string& message)
 {
     HWND owner = GetActiveWindow();
     HWND focus = GetFocus();
-    MessageBoxW(owner, FromCodePage(ErrorBoxText(message)).c_str(), ApplicationTitle().c_str(),
+    MessageBoxW(owner, Widened(ErrorBoxText(message), CP_ACP).c_str(), ApplicationTitle().c_str(),
                 MB_ICONERROR | MB_OK | (owner ? MB_APPLMODAL : MB_TASKMODAL));
     if (focus && IsWindow(focus))
         SetFocus(focus);
@@ -86,8 +98,8 @@ ApplicationWindow::ApplicationWindow(HINSTANCE instance)
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = &ApplicationWindow::WindowProcedure;
     windowClass.hInstance = instance;
-    windowClass.hIcon =
-        static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    windowClass.hIcon = static_cast<HICON>(
+        LoadImageW(instance, RQ_RESOURCE_NAME(RQ_MAINICON), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
     windowClass.lpszClassName = ApplicationClassName;
     if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
         throw std::runtime_error("cannot register the application's class: error " + std::to_string(GetLastError()));

@@ -14,8 +14,8 @@ namespace rq {
 
 class TForm1;
 
-// The application title for a program file: its name without the folder,
-// cut at the first ".", everything after the first character in lower case.
+// The application title for a program file, by the rule of
+// application_title.h, with a backslash or "/" ending a folder.
 std::wstring ApplicationTitleFor(std::wstring_view programFile);
 
 // The title of this program, from its file's name.
@@ -28,11 +28,10 @@ std::wstring ApplicationTitle();
 // gets it back.
 void ShowException(const std::string& message);
 
-// The application's own window, as the run-time library the form was
-// designed with has one: with no size, it is never seen itself, but its task
-// bar button and its entry in Alt+Tab show the application title (the form's
-// caption bar shows the form's caption). It owns the main form, which
-// minimises with it, and hands its activation on to the form.
+// The application's own window: with no size, it is never seen itself, but
+// its task bar button and its entry in Alt+Tab show the application title
+// (the form's caption bar shows the form's caption). It owns the main form,
+// which minimises with it, and hands its activation on to the form.
 class ApplicationWindow {
 public:
     explicit ApplicationWindow(HINSTANCE instance);

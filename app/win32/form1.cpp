@@ -1,9 +1,7 @@
 #include "win32/form1.h"
 
-#include <algorithm>
 #include <stdexcept>
 #include <string>
-#include <tuple>
 #include <utility>
 
 #include <commctrl.h>
@@ -11,6 +9,7 @@
 #include "printer/commands.h"
 #include "printer/test_receipt.h"
 #include "win32/application.h"
+#include "win32/resources.h"
 
 namespace rq {
 
@@ -18,22 +17,6 @@ namespace {
 
 constexpr wchar_t FormClassName[] = L"TForm1";
 constexpr int FirstControlId = 100;
-constexpr int DesignDpi = 96;
-constexpr int ScrollLine = 8;  // design pixels a scroll-bar arrow moves
-
-// GetDpiForWindow came with Windows 10; before it, one density for all.
-UINT DpiOf(HWND window)
-{
-    using GetDpiForWindowCall = UINT(WINAPI*)(HWND);
-    static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowCall>(
-        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-    if (getDpiForWindow)
-        return getDpiForWindow(window);
-    HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return static_cast<UINT>(dpi);
-}
 
 const wchar_t* ClassOf(ControlKind kind)
 {
@@ -63,12 +46,12 @@ void RegisterFormClass(HINSTANCE instance, WNDPROC procedure)
     windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = instance;
     // Shared: loaded once however often a form is made, never destroyed.
+    const wchar_t* icon = RQ_RESOURCE_NAME(RQ_MAINICON);
     windowClass.hIcon =
-        static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
-    windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON,
-                                                        GetSystemMetrics(SM_CXSMICON),
+        static_cast<HICON>(LoadImageW(instance, icon, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, icon, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
                                                         GetSystemMetrics(SM_CYSMICON), LR_SHARED));
-    windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = FormClassName;
     if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
@@ -77,7 +60,8 @@ void RegisterFormClass(HINSTANCE instance, WNDPROC procedure)
 
 }  // namespace
 
-TForm1::TForm1(HINSTANCE instance, HWND owner) : design_(LoadFormDescription(instance, L"FORM1"))
+TForm1::TForm1(HINSTANCE instance, HWND owner)
+    : design_(LoadFormDescription(instance, RQ_RESOURCE_NAME(RQ_FORM1))), scale_(design_.fontName)
 {
     // The controls of version 6, which the manifest asks for.
     const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
@@ -89,12 +73,9 @@ TForm1::TForm1(HINSTANCE instance, HWND owner) : design_(LoadFormDescription(ins
     if (!window_)
         throw std::runtime_error("cannot make the window: error " + std::to_string(GetLastError()));
     try {
-        dpi_ = DpiOf(window_);
-        if (dpi_ != DesignDpi)
-            SetWindowPos(window_, nullptr, 0, 0, Scaled(design_.width), Scaled(design_.height),
-                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        scale_.Start(design_.width, design_.height);
         CreateControls(instance);
-        ApplyDpi(dpi_);
+        scale_.Apply();
     } catch (...) {
         quitOnDestroy_ = false;
         DestroyWindow(window_);
@@ -112,8 +93,8 @@ TForm1::~TForm1()
 
 HWND TForm1::Control(std::wstring_view name) const noexcept
 {
-    for (const Placed& control : controls_) {
-        if (control.design.name == name)
+    for (const Child& control : controls_) {
+        if (control.design->name == name)
             return control.handle;
     }
     return nullptr;
@@ -140,241 +121,29 @@ void TForm1::CreateControls(HINSTANCE instance)
                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)), instance, nullptr);
         if (!handle)
             throw std::runtime_error("cannot make a control: error " + std::to_string(GetLastError()));
-        Placed placed{design, handle, {}, nullptr};
+        Child child{&design, handle, nullptr};
         for (const auto& [name, click] : clicks) {
             if (design.name == name)
-                placed.click = click;
+                child.click = click;
         }
-        controls_.push_back(std::move(placed));
+        controls_.push_back(child);
+        scale_.Add(handle, design);
+        keyboard_.Add(handle, design);
         // The field takes any length; the channel has a limit of its own.
         if (design.kind == ControlKind::Edit)
             SendMessageW(handle, EM_SETLIMITTEXT, 0, 0);
     }
-    std::vector<const Placed*> focusable;
-    for (const Placed& control : controls_) {
-        if (control.design.tabOrder >= 0)
-            focusable.push_back(&control);
-    }
-    std::stable_sort(focusable.begin(), focusable.end(), [](const Placed* a, const Placed* b) {
-        return a->design.tabOrder < b->design.tabOrder;
-    });
-    for (const Placed* control : focusable)
-        tabOrder_.push_back(control->handle);
 }
 
-int TForm1::Scaled(int designPixels) const noexcept
-{
-    return MulDiv(designPixels, static_cast<int>(dpi_), DesignDpi);
-}
-
-HFONT TForm1::FontFor(const DesignedControl& control)
-{
-    const std::pair<int, bool> key{control.fontHeight, control.bold};
-    for (const auto& [fontKey, font] : fonts_) {
-        if (fontKey == key)
-            return font.get();
-    }
-    // Negative: a character height. Where the system has no such face, the
-    // font mapper takes a proportional sans-serif one in its place.
-    HFONT font = CreateFontW(-Scaled(control.fontHeight), 0, 0, 0, control.bold ? FW_BOLD : FW_NORMAL, FALSE,
-                             FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                             DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, design_.fontName.c_str());
-    if (!font)
-        throw std::runtime_error("cannot make the form's font");
-    fonts_.emplace_back(key, Font(font));
-    return font;
-}
-
-void TForm1::ApplyDpi(UINT dpi)
-{
-    dpi_ = dpi;
-    // The controls let go of the old fonts before they are deleted.
-    std::vector<std::pair<std::pair<int, bool>, Font>> oldFonts = std::move(fonts_);
-    fonts_.clear();
-    extent_ = {};
-    HDC dc = GetDC(window_);
-    for (Placed& control : controls_) {
-        HFONT font = FontFor(control.design);
-        SendMessageW(control.handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-        if (control.design.kind == ControlKind::Label) {
-            // A label is as large as its text.
-            HGDIOBJ previous = SelectObject(dc, font);
-            RECT text{};
-            DrawTextW(dc, control.design.text.c_str(), static_cast<int>(control.design.text.size()), &text,
-                      DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS);
-            SelectObject(dc, previous);
-            control.size = {text.right - text.left, text.bottom - text.top};
-        } else {
-            control.size = {Scaled(control.design.width), Scaled(control.design.height)};
-        }
-        extent_.cx = std::max(extent_.cx, Scaled(control.design.left) + control.size.cx);
-        extent_.cy = std::max(extent_.cy, Scaled(control.design.top) + control.size.cy);
-    }
-    ReleaseDC(window_, dc);
-    Layout();
-    UpdateScrollBars();
-    InvalidateRect(window_, nullptr, TRUE);
-}
-
-// Every control where it was designed, less what the window is scrolled by.
-void TForm1::Layout()
-{
-    for (const Placed& control : controls_) {
-        SetWindowPos(control.handle, nullptr, Scaled(control.design.left) - scroll_.x,
-                     Scaled(control.design.top) - scroll_.y, control.size.cx, control.size.cy,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-}
-
-void TForm1::UpdateScrollBars()
-{
-    // A bar that comes or goes changes the client area, and with it WM_SIZE
-    // brings us back here: that round is left to the loop below.
-    if (updatingScrollBars_)
-        return;
-    updatingScrollBars_ = true;
-    RECT client{};
-    for (int round = 0; round < 3; ++round) {
-        GetClientRect(window_, &client);
-        for (const auto& [bar, contents, page] : {std::tuple{SB_HORZ, extent_.cx, client.right},
-                                                  std::tuple{SB_VERT, extent_.cy, client.bottom}}) {
-            SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE, 0, contents - 1, static_cast<UINT>(page), 0, 0};
-            SetScrollInfo(window_, bar, &info, TRUE);
-        }
-        RECT after{};
-        GetClientRect(window_, &after);
-        if (after.right == client.right && after.bottom == client.bottom)
-            break;
-    }
-    updatingScrollBars_ = false;
-    // A larger window may have cut the scrolled distance.
-    const POINT position{GetScrollPos(window_, SB_HORZ), GetScrollPos(window_, SB_VERT)};
-    if (position.x != scroll_.x || position.y != scroll_.y) {
-        scroll_ = position;
-        Layout();
-        InvalidateRect(window_, nullptr, TRUE);
-    }
-}
-
-void TForm1::Scroll(int bar, WORD request)
-{
-    SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
-    GetScrollInfo(window_, bar, &info);
-    int position = info.nPos;
-    switch (request) {
-    case SB_LINEUP: position -= Scaled(ScrollLine); break;
-    case SB_LINEDOWN: position += Scaled(ScrollLine); break;
-    case SB_PAGEUP: position -= static_cast<int>(info.nPage); break;
-    case SB_PAGEDOWN: position += static_cast<int>(info.nPage); break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: position = info.nTrackPos; break;
-    case SB_TOP: position = info.nMin; break;
-    case SB_BOTTOM: position = info.nMax; break;
-    default: return;
-    }
-    info.fMask = SIF_POS;
-    info.nPos = position;
-    SetScrollInfo(window_, bar, &info, TRUE);
-    (bar == SB_HORZ ? scroll_.x : scroll_.y) = GetScrollPos(window_, bar);
-    Layout();
-    InvalidateRect(window_, nullptr, TRUE);
-}
-
-const TForm1::Placed* TForm1::PlacedOf(HWND handle) const noexcept
-{
-    for (const Placed& control : controls_) {
-        if (control.handle == handle)
-            return &control;
-    }
-    return nullptr;
-}
-
-HWND TForm1::NextInTabOrder(HWND from, bool backward) const
-{
-    const auto count = static_cast<std::ptrdiff_t>(tabOrder_.size());
-    if (count == 0)
-        return nullptr;
-    const auto found = std::find(tabOrder_.begin(), tabOrder_.end(), from);
-    std::ptrdiff_t index = found == tabOrder_.end() ? (backward ? 0 : -1) : found - tabOrder_.begin();
-    for (std::ptrdiff_t step = 0; step < count; ++step) {
-        index = (index + (backward ? count - 1 : 1)) % count;
-        HWND candidate = tabOrder_[static_cast<std::size_t>(index)];
-        if (IsWindowVisible(candidate) && IsWindowEnabled(candidate))
-            return candidate;
-    }
-    return nullptr;
-}
-
-// The focus as the keyboard moves it: the field comes with its whole text
-// selected, as a dialog gives it.
-void TForm1::MoveFocus(HWND to)
-{
-    if (!to)
-        return;
-    SetFocus(to);
-    const Placed* control = PlacedOf(to);
-    if (control && control->design.kind == ControlKind::Edit)
-        SendMessageW(to, EM_SETSEL, 0, -1);
-}
-
-bool TForm1::TranslateKey(const MSG& message)
-{
-    if (message.message != WM_KEYDOWN || !window_ || (message.hwnd != window_ && !IsChild(window_, message.hwnd)))
-        return false;
-    if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0)
-        return false;
-    HWND focus = GetFocus();
-    const Placed* control = PlacedOf(focus);
-    const bool onButton = control && control->design.kind == ControlKind::PushButton;
-    switch (message.wParam) {
-    case VK_TAB:
-        MoveFocus(NextInTabOrder(focus, GetKeyState(VK_SHIFT) < 0));
-        return true;
-    case VK_LEFT:
-    case VK_UP:
-    case VK_RIGHT:
-    case VK_DOWN:
-        if (!onButton)
-            return false;
-        MoveFocus(NextInTabOrder(focus, message.wParam == VK_LEFT || message.wParam == VK_UP));
-        return true;
-    case VK_RETURN:
-        // Enter clicks the focused button, as Space does; there is no
-        // default button, so Enter anywhere else does nothing.
-        if (onButton)
-            SendMessageW(window_, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(focus), BN_CLICKED),
-                         reinterpret_cast<LPARAM>(focus));
-        return true;
-    case VK_ESCAPE:
-        return true;  // no cancel button either
-    default:
-        return false;
-    }
-}
-
-// The focus leaves with the window and comes back to the same control; the
-// first time, to the first control in tab order.
-void TForm1::Activate(WPARAM state)
-{
-    if (LOWORD(state) == WA_INACTIVE) {
-        HWND focus = GetFocus();
-        if (focus && IsChild(window_, focus))
-            focusWhenInactive_ = focus;
-        return;
-    }
-    if (HIWORD(state))  // minimised
-        return;
-    HWND target = focusWhenInactive_ && IsChild(window_, focusWhenInactive_) ? focusWhenInactive_
-                                                                             : NextInTabOrder(nullptr, false);
-    if (target)
-        SetFocus(target);
-}
+bool TForm1::TranslateKey(const MSG& message) { return window_ && keyboard_.TranslateKey(message); }
 
 LRESULT CALLBACK TForm1::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept
 {
     if (message == WM_NCCREATE) {
         auto* form = static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         form->window_ = window;
+        form->scale_.Attach(window);
+        form->keyboard_.Attach(window);
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
     }
     auto* form = reinterpret_cast<TForm1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -396,34 +165,38 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED) {
-            const Placed* control = PlacedOf(reinterpret_cast<HWND>(lParam));
-            if (control && control->click)
-                (this->*control->click)();
+            for (const Child& control : controls_) {
+                if (control.handle != reinterpret_cast<HWND>(lParam))
+                    continue;
+                if (control.click)
+                    (this->*control.click)();
+                break;
+            }
             return 0;
         }
         break;
     case WM_ACTIVATE:
-        Activate(wParam);
+        keyboard_.Activate(wParam);
         return 0;
     case WM_SETFOCUS:
         // The window itself takes no keys: the focus goes on to a control.
-        Activate(MAKEWPARAM(WA_ACTIVE, 0));
+        keyboard_.Activate(MAKEWPARAM(WA_ACTIVE, 0));
         return 0;
     case WM_SIZE:
         if (wParam != SIZE_MINIMIZED)
-            UpdateScrollBars();
+            scale_.UpdateScrollBars();
         return 0;
     case WM_HSCROLL:
     case WM_VSCROLL:
         if (!lParam) {
-            Scroll(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam));
+            scale_.Scroll(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam));
             return 0;
         }
         break;
     case WM_DPICHANGED: {
         // The size the system proposes for the new density, and everything
         // in the window scaled to it.
-        ApplyDpi(HIWORD(wParam));
+        scale_.ChangeDpi(HIWORD(wParam));
         const RECT& proposed = *reinterpret_cast<const RECT*>(lParam);
         SetWindowPos(window_, nullptr, proposed.left, proposed.top, proposed.right - proposed.left,
                      proposed.bottom - proposed.top, SWP_NOZORDER | SWP_NOACTIVATE);

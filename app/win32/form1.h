@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,16 +7,20 @@
 #include <windows.h>
 
 #include "win32/form_description.h"
+#include "win32/form_keyboard.h"
+#include "win32/form_scale.h"
 
 namespace rq {
 
 // The program's one window, made from its stored description (resource
 // FORM1, form1.rc): the port field and the six buttons, each running its
 // printer action on the port named in the field. An error leaving a handler
-// ends in the error box; no exception leaves the window procedure.
+// ends in the error box; no exception leaves the window procedure. It scales
+// to its monitor's density (form_scale.h).
 //
-// Keys the way the form wants them (Tab, arrows on a button, Enter, Escape)
-// are the message loop's to hand over first, as to a dialog: TranslateKey.
+// Keys the way the form wants them (Tab, arrows on a button, Enter, Escape;
+// form_keyboard.h) are the message loop's to hand over first, as to a
+// dialog: TranslateKey.
 class TForm1 {
 public:
     // Makes the window and its controls from instance's resources, hidden;
@@ -40,16 +43,11 @@ public:
     bool TranslateKey(const MSG& message);
 
 private:
-    struct Placed {
-        DesignedControl design;
+    struct Child {
+        const DesignedControl* design;
         HWND handle;
-        SIZE size;  // in device pixels; labels take the size of their text
         void (TForm1::*click)();
     };
-    struct FontRelease {
-        void operator()(HFONT font) const noexcept { DeleteObject(font); }
-    };
-    using Font = std::unique_ptr<std::remove_pointer_t<HFONT>, FontRelease>;
 
     void Button1Click();
     void Button2Click();
@@ -63,27 +61,12 @@ private:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     void CreateControls(HINSTANCE instance);
-    void ApplyDpi(UINT dpi);
-    HFONT FontFor(const DesignedControl& control);
-    int Scaled(int designPixels) const noexcept;
-    void Layout();
-    void UpdateScrollBars();
-    void Scroll(int bar, WORD request);
-    void Activate(WPARAM state);
-    const Placed* PlacedOf(HWND handle) const noexcept;
-    HWND NextInTabOrder(HWND from, bool backward) const;
-    void MoveFocus(HWND to);
 
     FormDescription design_;
     HWND window_ = nullptr;
-    std::vector<Placed> controls_;
-    std::vector<HWND> tabOrder_;
-    std::vector<std::pair<std::pair<int, bool>, Font>> fonts_;  // by height and boldness
-    UINT dpi_ = 96;
-    SIZE extent_{};  // the contents, in device pixels
-    POINT scroll_{};
-    bool updatingScrollBars_ = false;
-    HWND focusWhenInactive_ = nullptr;
+    std::vector<Child> controls_;  // as designed, in their stored order
+    FormScale scale_;
+    FormKeyboard keyboard_;
     bool quitOnDestroy_ = true;  // false when the destructor destroys the window
 };
 

@@ -83,7 +83,7 @@ FormDescription ReadFormDescription(const void* data, std::size_t size)
 FormDescription LoadFormDescription(HMODULE module, const wchar_t* name)
 {
     // Resources stay mapped while the module is loaded; nothing to free.
-    HRSRC found = FindResourceW(module, name, MAKEINTRESOURCEW(10));
+    HRSRC found = FindResourceW(module, name, RT_RCDATA);
     HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
     const void* data = loaded ? LockResource(loaded) : nullptr;
     if (!data)

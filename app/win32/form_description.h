@@ -6,12 +6,14 @@
 
 #include <windows.h>
 
+#include "win32/resources.h"
+
 // The stored description of a form, as form1.rc keeps it: the window and its
 // controls with the values they were designed with, in pixels at 96 dots per
 // inch. The window is made from it; no code sets those values.
 namespace rq {
 
-enum class ControlKind { Label = 1, PushButton = 2, Edit = 3 };
+enum class ControlKind { Label = RQ_LABEL, PushButton = RQ_PUSH_BUTTON, Edit = RQ_EDIT };
 
 struct DesignedControl {
     ControlKind kind;

@@ -1,8 +1,9 @@
-# Build-time helper: writes the resource script of the icon MAINICON, a
-# 32 x 32 picture of 16 colours, from the window's XPM, so that both systems
-# show one picture made from one source. The XPM has one character a pixel,
-# colours as #RRGGBB (at most 15 besides black) and None for the transparent
-# parts; the palette has black first, then the colours in the XPM's order.
+# Build-time helper: writes the resource script of the icon MAINICON (named
+# RQ_MAINICON in resources.h), a 32 x 32 picture of 16 colours, from the
+# window's XPM, so that both systems show one picture made from one source.
+# The XPM has one character a pixel, colours as #RRGGBB (at most 15 besides
+# black) and None for the transparent parts; the palette has black first,
+# then the colours in the XPM's order.
 #
 #   cmake -DXPM=mainicon.xpm -DRC=mainicon.rc -P xpm_to_icon_rc.cmake
 #
@@ -155,8 +156,9 @@ rq_words(image_words ${bytes})
 
 # The group: reserved, type 1 (icons), one image; the image's width, height,
 # colour count, reserved, planes, bits a pixel, size in bytes and id.
+set(image_id 1)
 set(bytes)
-foreach(field IN ITEMS "0 2" "1 2" "1 2" "32 1" "32 1" "16 1" "0 1" "1 2" "4 2" "${image_size} 4" "1 2")
+foreach(field IN ITEMS "0 2" "1 2" "1 2" "32 1" "32 1" "16 1" "0 1" "1 2" "4 2" "${image_size} 4" "${image_id} 2")
   separate_arguments(field)
   rq_append_le(${field})
 endforeach()
@@ -165,5 +167,6 @@ rq_words(group_words ${bytes})
 file(WRITE "${RC}"
   "// Made from ${XPM} at build time; not to be edited.\n"
   "// The image (type 3, RT_ICON), then MAINICON (type 14, RT_GROUP_ICON).\n"
-  "1 3\nBEGIN\n${image_words}\nEND\n\n"
-  "MAINICON 14\nBEGIN\n${group_words}\nEND\n")
+  "#include \"win32/resources.h\"\n\n"
+  "${image_id} 3\nBEGIN\n${image_words}\nEND\n\n"
+  "RQ_MAINICON 14\nBEGIN\n${group_words}\nEND\n")

@@ -2,10 +2,10 @@
 
 namespace rq::os {
 
-// A name the original system reserves for one of its ports: "COM" or "LPT"
-// in any letter case, then a number written without leading zero, and
-// nothing else (no spaces, no extension). Each system's file decides which
-// numbers it has to treat specially.
+// A name Windows reserves for one of its ports: "COM" or "LPT" in any
+// letter case, then a number written without leading zero, and nothing else
+// (no spaces, no extension). Each system's file decides which numbers it has
+// to treat specially.
 struct PortDeviceName {
     enum Kind { None, Serial, Parallel };
     Kind kind = None;

@@ -13,9 +13,9 @@ struct Mapping {
     int code;
 };
 
-// The table's own codes where the meaning matches; otherwise the original
-// platform's system error of the same meaning, so that both systems report
-// the same number. A raw errno never passes through: errno 5 (EIO) is not
+// The error table's own codes where the meaning matches (101 for a full
+// disk); otherwise the Windows system error code of the same meaning, so
+// that both systems report the same number. A raw errno never passes through: errno 5 (EIO) is not
 // "access denied".
 constexpr Mapping errnoCodes[] = {
     {ENOENT, code::FileNotFound},

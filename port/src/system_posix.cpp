@@ -32,8 +32,8 @@ void TargetRelease::operator()(Target* target) const noexcept
 
 namespace {
 
-// The original system's device names for the first nine serial and parallel
-// ports, exactly as it knows them: no spaces, nothing appended.
+// The names Windows gives the first nine serial and parallel ports, exactly
+// as it knows them (no spaces, nothing appended), open their Linux devices.
 std::string DevicePath(const char* name)
 {
     const PortDeviceName device = ParsePortDeviceName(name);
@@ -217,7 +217,7 @@ int OpenForOutput(const char* name, TargetPtr& target) noexcept
 int OpenStandardOutput(TargetPtr& target) noexcept
 {
     if (fcntl(STDOUT_FILENO, F_GETFD) < 0)
-        return code::NotOpenForOutput;  // as a windowed program without one
+        return code::NotOpenForOutput;  // as on Windows, for a program with a window
     try {
         TargetPtr opened(new Target);
         opened->fd = STDOUT_FILENO;

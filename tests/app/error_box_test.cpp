@@ -119,6 +119,7 @@ TEST(ApplicationTitle, IsTheProgramFileNameCutAtTheFirstDot)
         {"/versao.2/teste", "teste"},
         {"/x/\u00C9CRAN-\u00C7", "\u00C9cran-\u00E7"},
         {"/x/.oculto", ""},
+        {"/opt/Loja\\RQ4700.exe", "Loja\\rq4700"},  // a backslash is part of the name
     };
     for (const auto& c : cases)
         EXPECT_EQ(ApplicationTitleFor(QString::fromUtf8(c.file)).toStdString(), c.title) << c.file;

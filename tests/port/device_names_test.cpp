@@ -1,4 +1,4 @@
-// Which names are the original system's port names: the rule both systems'
+// Which names are Windows' port names: the rule both systems'
 // files build on (COM1-COM9 to /dev/ttyS* here, COM10 and above prefixed on
 // Windows). Only the names are looked at; nothing is opened.
 

@@ -1,7 +1,10 @@
 #pragma once
 
-// The codes a port failure can carry. They are the original platform's
-// numbers, so that a code means the same on every system the tool runs on.
+// The codes a port failure can carry. They are Windows' numbers: its system
+// error codes (as GetLastError reports them), with the channel's own 103 and
+// 105 and the error table's 101 for a full disk. The POSIX system file maps
+// errno onto them (errno_codes.cpp), so that a code means the same wherever
+// the tool runs.
 namespace rq::code {
 
 constexpr int FileNotFound = 2;

@@ -2,16 +2,11 @@
 
 #include <algorithm>
 
+#include "command_table.h"
+
 namespace rq::sim {
 
 namespace {
-
-constexpr unsigned char Bel = 0x07;
-constexpr unsigned char Lf = 0x0A;
-constexpr unsigned char Cr = 0x0D;
-constexpr unsigned char Esc = 0x1B;
-constexpr unsigned char Gs = 0x1D;
-constexpr unsigned char Us = 0x1F;
 
 // Everything from the space up, DEL excepted; bytes from 80 hex are the
 // code page's letters.
@@ -55,90 +50,13 @@ void Decoder::Decode(std::vector<Event>& events)
             continue;
         }
         EndTextRun(events);
-        const std::size_t length = CommandLength(at);
+        const std::size_t length = CommandTable::Length(std::string_view(waiting_).substr(at));
         if (waiting_.size() - at < length)
             break;
-        events.push_back(Command(waiting_.substr(at, length)));
+        events.push_back(CommandTable::Perform(*this, waiting_.substr(at, length)));
         at += length;
     }
     waiting_.erase(0, at);
-}
-
-// ESC, GS and US open a command whose second byte names it; a name we do not
-// know is reported with its opening byte, and what follows is read afresh.
-std::size_t Decoder::CommandLength(std::size_t at) const
-{
-    const unsigned char byte = At(waiting_, at);
-    if (byte != Esc && byte != Gs && byte != Us)
-        return 1;
-    if (at + 1 >= waiting_.size())
-        return 2;
-    const unsigned char name = At(waiting_, at + 1);
-    if (byte == Esc && (name == '!' || name == '3'))
-        return 3;
-    if (byte == Esc && name == 'p')
-        return 5;
-    if (byte == Gs && name == 'V')
-        return 3;
-    return 2;
-}
-
-Event Decoder::Command(const std::string& bytes)
-{
-    Event event;
-    event.bytes = bytes;
-    const unsigned char first = At(bytes, 0);
-    if (bytes.size() == 1) {
-        if (first == Lf && !line_.empty()) {
-            event.kind = EventKind::LineEnd;
-            PrintLine();
-        } else if (first == Lf) {
-            event.kind = EventKind::Feed;
-            FeedLine();
-        } else if (first == Cr) {
-            event.kind = EventKind::CarriageReturn;
-        }
-        return event;
-    }
-    const unsigned char name = At(bytes, 1);
-    if (first == Esc && name == '!') {
-        mode_ = PrintMode::FromByte(At(bytes, 2));
-        event.kind = EventKind::PrintMode;
-        event.mode = mode_;
-    } else if (first == Esc && name == '3') {
-        lineSpacing_ = At(bytes, 2);
-        event.kind = EventKind::LineSpacing;
-        event.lineSpacing = lineSpacing_;
-    } else if (first == Esc && name == '@') {
-        // The line being filled is dropped, as the printer clears its buffer.
-        line_.clear();
-        lineWidth_ = 0;
-        mode_ = PrintMode();
-        lineSpacing_ = DefaultLineSpacing;
-        event.kind = EventKind::Initialise;
-    } else if (first == Esc && name == Bel) {
-        event.kind = EventKind::Beep;
-    } else if (first == Esc && name == 'p') {
-        const unsigned char connector = At(bytes, 2);
-        if (connector == 0 || connector == '0' || connector == 1 || connector == '1') {
-            event.kind = EventKind::DrawerPulse;
-            event.drawerPin = connector == 0 || connector == '0' ? 2 : 5;
-            event.onMs = At(bytes, 3) * 2;
-            event.offMs = At(bytes, 4) * 2;
-        }
-    } else if (first == Gs && name == 'V') {
-        const unsigned char mode = At(bytes, 2);
-        if (mode == 0 || mode == '0' || mode == 1 || mode == '1') {
-            event.kind = EventKind::Cut;
-            event.cut = mode == 0 || mode == '0' ? CutKind::Full : CutKind::Partial;
-            event.sheet = CutPaper(event.cut);
-        }
-    } else if (first == Us && name == 't') {
-        event.kind = EventKind::SelfTest;
-        PrintSelfTestPage();
-        event.sheet = CutPaper(CutKind::Full);
-    }
-    return event;
 }
 
 // A character that no longer fits prints the line and starts the next one,

@@ -26,9 +26,10 @@ public:
     const std::vector<PaperLine>& Uncut() const noexcept { return lines_; }
 
 private:
+    // The commands it knows, and what each does here (command_table.cpp).
+    friend struct CommandTable;
+
     void Decode(std::vector<Event>& events);
-    std::size_t CommandLength(std::size_t at) const;
-    Event Command(const std::string& bytes);
     void AddCharacter(unsigned char byte, std::vector<Event>& events);
     void EndTextRun(std::vector<Event>& events);
     void PrintLine();

@@ -67,16 +67,5 @@ TEST(ApplicationTitle, IsTheProgramFileNameCutAtTheFirstDot)
     EXPECT_EQ(ApplicationTitle(), L"app_win32_tests");
 }
 
-using ShutDownTest = WindowTest;
-
-TEST_F(ShutDownTest, ClosingTheWindowEndsTheLoopWithoutAQuestion)
-{
-    HWND window = form->Handle();
-    PostMessageW(window, WM_CLOSE, 0, 0);
-    EXPECT_EQ(RunMessageLoop(*form), 0);
-    EXPECT_FALSE(IsWindow(window));
-    EXPECT_EQ(OpenBox(), nullptr);
-}
-
 }  // namespace
 }  // namespace rq::test

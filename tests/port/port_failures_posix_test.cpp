@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "channel_test.h"
+#include "one_statement.h"
 #include "port/in_out_error.h"
 #include "port/port_channel.h"
 #include "targets.h"
@@ -19,31 +20,7 @@ namespace {
 
 using rq::PendingError;
 using rq::PortChannel;
-
-// Opens name, sends one statement and closes, as an action does; returns the
-// first error code raised, or 0.
-int SendOneStatement(const std::string& name)
-{
-    PortChannel channel;
-    try {
-        channel.Open(name);
-        rq::Check();
-        try {
-            channel.WriteText("\x1B\x07");
-            channel.EndStatement();
-            rq::Check();
-        } catch (...) {
-            channel.Close();
-            rq::Check();
-            throw;
-        }
-        channel.Close();
-        rq::Check();
-    } catch (const rq::EInOutError& error) {
-        return error.ErrorCode();
-    }
-    return 0;
-}
+using rq::test::SendOneStatement;
 
 using PortFailureTest = rq::test::ChannelTest;
 

@@ -1,5 +1,6 @@
 // The program itself, started as a user starts it, seen from outside: its
-// window, its error box for a name it cannot write to, its resources.
+// window, its error box for a name it cannot write to, its resources; and
+// the end of its message loop.
 
 #include <cstdint>
 #include <set>
@@ -12,7 +13,9 @@
 
 #include "icon_picture.h"
 #include "targets.h"
+#include "win32/application.h"
 #include "window_driver.h"
+#include "window_fixture.h"
 
 namespace rq::test {
 namespace {
@@ -221,6 +224,17 @@ TEST(Program, EmptyFieldShowsTheErrorBoxAndTheWindowGoesOn)
     SendMessageW(program.Control(L"Button", L"Feed"), BM_CLICK, 0, 0);
     EXPECT_EQ(Hex(ReadFile(feedPath)), "0A");
     EXPECT_EQ(program.Close(), 0u);
+}
+
+using ShutDownTest = WindowTest;
+
+TEST_F(ShutDownTest, ClosingTheWindowEndsTheLoopWithoutAQuestion)
+{
+    HWND window = form->Handle();
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(RunMessageLoop(*form), 0);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(OpenBox(), nullptr);
 }
 
 // The program's file with its resources at hand, as data: nothing runs.

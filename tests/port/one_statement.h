@@ -8,24 +8,30 @@
 namespace rq::test {
 
 // Opens name, sends one statement (ESC BEL) and closes, as an action does;
-// returns the first error code raised, or 0.
-inline int SendOneStatement(const std::string& name)
+// raises the first error, as an action does.
+inline void SendStatement(const std::string& name)
 {
     PortChannel channel;
+    channel.Open(name);
+    Check();
     try {
-        channel.Open(name);
+        channel.WriteText("\x1B\x07");
+        channel.EndStatement();
         Check();
-        try {
-            channel.WriteText("\x1B\x07");
-            channel.EndStatement();
-            Check();
-        } catch (...) {
-            channel.Close();
-            Check();
-            throw;
-        }
+    } catch (...) {
         channel.Close();
         Check();
+        throw;
+    }
+    channel.Close();
+    Check();
+}
+
+// The same, answering the code of the first error raised, or 0.
+inline int SendOneStatement(const std::string& name)
+{
+    try {
+        SendStatement(name);
     } catch (const EInOutError& error) {
         return error.ErrorCode();
     }

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "channel_cases.h"
+#include "in_out_error_check.h"
 #include "one_statement.h"
 #include "port/in_out_error.h"
 #include "port/port_channel.h"
@@ -67,7 +68,7 @@ TEST_F(SerialPortTest, PortInUseIsAccessDenied)
     const HANDLE holder =
         CreateFileA("COM1", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(SendOneStatement("COM1"), 5) << "the port in use was opened";
+    EXPECT_TRUE(rq::test::RaisesInOutError([] { rq::test::SendStatement("COM1"); }, 5, "File access denied"));
     CloseHandle(holder);
 }
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "channel_test.h"
+#include "in_out_error_check.h"
 #include "one_statement.h"
 #include "port/in_out_error.h"
 #include "port/port_channel.h"
@@ -20,6 +21,7 @@ namespace {
 
 using rq::PendingError;
 using rq::PortChannel;
+using rq::test::RaisesInOutError;
 using rq::test::SendOneStatement;
 
 using PortFailureTest = rq::test::ChannelTest;
@@ -43,13 +45,7 @@ TEST_F(PortFailureTest, NamesThatCannotBeOpened)
         PortChannel channel;
         channel.Open(c.name);
         EXPECT_FALSE(channel.IsOpen());
-        try {
-            rq::Check();
-            ADD_FAILURE() << "the open did not fail";
-        } catch (const rq::EInOutError& error) {
-            EXPECT_EQ(error.ErrorCode(), c.code);
-            EXPECT_EQ(error.Message(), c.message);
-        }
+        EXPECT_TRUE(RaisesInOutError([] { rq::Check(); }, c.code, c.message));
     }
     EXPECT_FALSE(rq::test::Exists("/dev/rq4700-no-such-port")) << "a file was made in /dev";
     EXPECT_FALSE(rq::test::Exists(dir / "nul")) << "the name was cut at its zero byte";
@@ -167,7 +163,7 @@ TEST_F(PortFailureTest, FullDeviceReportsDiskFullAtTheStatement)
     channel.WriteByte(0x0A);
     channel.EndStatement();
     EXPECT_EQ(PendingError(), 101);
-    EXPECT_THROW(rq::Check(), rq::EInOutError);
+    EXPECT_TRUE(RaisesInOutError([] { rq::Check(); }, 101, "Disk full"));
     channel.WriteText(std::string(200, 'x'));  // writes go on being attempted
     EXPECT_EQ(PendingError(), 101);
     PendingError() = 0;
@@ -226,12 +222,7 @@ TEST_F(PortFailureTest, BlockDeviceIsNoRecognisedType)
 TEST_F(PortFailureTest, ErrorCodeOutsideTheTable)
 {
     PendingError() = 32;
-    try {
-        rq::Check();
-        FAIL();
-    } catch (const rq::EInOutError& error) {
-        EXPECT_EQ(error.Message(), "I/O error 32");
-    }
+    EXPECT_TRUE(RaisesInOutError([] { rq::Check(); }, 32, "I/O error 32"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "in_out_error_check.h"
 #include "port/in_out_error.h"
 #include "printer/commands.h"
 #include "printer/port_action.h"
@@ -37,17 +38,19 @@ template <typename Terminal>
 void ExpectActionStopsAtTheFirstFailingStatement(const std::string& name, Terminal& terminal)
 {
     int statements = 0;
-    EXPECT_THROW(RunPortAction(name,
-                               [&](PortChannel& channel) {
-                                   channel.WriteByte(0x0A);
-                                   channel.EndLine();
-                                   Check();
-                                   ++statements;
-                                   PendingError() = 1117;
-                                   Check();
-                                   ++statements;
-                               }),
-                 EInOutError);
+    EXPECT_TRUE(RaisesInOutError(
+        [&] {
+            RunPortAction(name, [&](PortChannel& channel) {
+                channel.WriteByte(0x0A);
+                channel.EndLine();
+                Check();
+                ++statements;
+                PendingError() = 1117;
+                Check();
+                ++statements;
+            });
+        },
+        1117, "I/O error 1117"));
     EXPECT_EQ(statements, 1);
     EXPECT_EQ(Hex(terminal.Take()), "0A 0D 0A");
 }

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "in_out_error_check.h"
 #include "port/in_out_error.h"
 #include "printer/test_receipt.h"
 #include "receipt_cases.h"
@@ -23,6 +24,7 @@ using rq::test::CountingClock;
 using rq::test::DateLine;
 using rq::test::FixedClock;
 using rq::test::Hex;
+using rq::test::RaisesInOutError;
 using rq::test::wholeReceipt;
 using TestReceiptTest = rq::test::ReceiptTest;
 
@@ -30,13 +32,7 @@ TEST_F(TestReceiptTest, ReceiptFailingAtItsFirstStatementUsesUpItsNumber)
 {
     int clockReadings = 0;
     const rq::ReceiptClock countingClock = CountingClock(clockReadings);
-    try {
-        rq::PrintTestReceipt("/dev/full", countingClock);
-        FAIL() << "no error";
-    } catch (const rq::EInOutError& error) {
-        EXPECT_EQ(error.ErrorCode(), 101);
-        EXPECT_EQ(error.Message(), "Disk full");
-    }
+    EXPECT_TRUE(RaisesInOutError([&] { rq::PrintTestReceipt("/dev/full", countingClock); }, 101, "Disk full"));
     EXPECT_EQ(clockReadings, 0) << "the receipt went on past its first statement";
     const int probe = open("/dev/full", O_WRONLY);
     ASSERT_GE(probe, 0);

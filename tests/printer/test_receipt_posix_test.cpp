@@ -16,6 +16,7 @@
 #include "printer/test_receipt.h"
 #include "receipt_cases.h"
 #include "targets.h"
+#include "tool_commands.h"
 
 namespace {
 
@@ -23,8 +24,10 @@ using namespace std::string_literals;
 using rq::test::CountingClock;
 using rq::test::DateLine;
 using rq::test::FixedClock;
+using rq::test::FromHex;
 using rq::test::Hex;
 using rq::test::RaisesInOutError;
+using rq::test::ToolCommandNamed;
 using rq::test::wholeReceipt;
 using TestReceiptTest = rq::test::ReceiptTest;
 
@@ -97,8 +100,10 @@ TEST_F(TestReceiptTest, CutShortReceiptSendsNeitherDrawerPulseNorCut)
     // end is left for the Close.
     const std::string received = rq::test::ReadFile(path);
     EXPECT_EQ(Hex(received), Hex(wholeReceipt.substr(0, 256) + "\r\n"));
-    EXPECT_EQ(received.find("\x1B\x70\x00\x96\xFF"s), std::string::npos) << "the drawer pulse went out";
-    EXPECT_EQ(received.find("\x1D\x56\x00"s), std::string::npos) << "the cut went out";
+    const std::string drawerPulse = FromHex(ToolCommandNamed("DrawerPulse").Hex());
+    const std::string cut = FromHex(ToolCommandNamed("Cut").statements.back());
+    EXPECT_EQ(received.find(drawerPulse), std::string::npos) << "the drawer pulse went out";
+    EXPECT_EQ(received.find(cut), std::string::npos) << "the cut went out";
 }
 
 }  // namespace

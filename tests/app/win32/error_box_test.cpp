@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "port/in_out_error.h"
+#include "tool_commands.h"
 #include "win32/application.h"
 #include "window_fixture.h"
 
@@ -20,8 +21,8 @@ using ErrorBoxTest = WindowTest;
 // the button, Feed works at once and no handle is left open.
 TEST_F(ErrorBoxTest, MissingFolderShowsTheErrorAndTheWindowGoesOn)
 {
-    const std::string round = "Invalid filename." + boxFromTheForm +
-                              " / focus Button4 / feed 0A / handles left open 0";
+    const std::string round = "Invalid filename." + boxFromTheForm + " / focus " + ToolCommandNamed("Cut").button +
+                              " / feed " + ToolCommandNamed("Feed").Hex() + " / handles left open 0";
     const std::string field = dir / "missing/port.bin";
     const std::string feedPath = dir / "feed.bin";
     EXPECT_EQ(ErrorRound(field, feedPath), round);

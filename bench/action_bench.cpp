@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include "first_receipt.h"
-#include "printer/commands.h"
 #include "printer/test_receipt.h"
+#include "tool_commands.h"
 
 namespace {
 
@@ -34,14 +34,17 @@ void PrintReceipt(const std::string& portName)
 
 const std::vector<Action>& Actions()
 {
-    static const std::vector<Action> actions = {
-        {"Beep", rq::SendBeep, {"\x1B\x07"}},
-        {"Feed", rq::SendFeed, {"\x0A"}},
-        {"Cut", rq::SendCut, {"\n\r\n", "\n\r\n", "\n\r\n", std::string("\x1D\x56\x00", 3)}},
-        {"DrawerPulse", rq::SendDrawerPulse, {std::string("\x1B\x70\x00\x96\xFF", 5)}},
-        {"SelfTest", rq::SendSelfTest, {"\x1F\x74"}},
-        {"Receipt", PrintReceipt, rq::test::FirstReceipt("22/12/2026", "14:05:09")},
-    };
+    static const std::vector<Action> actions = [] {
+        std::vector<Action> all;
+        for (const rq::test::ToolCommand& command : rq::test::toolCommands) {
+            std::vector<std::string> statements;
+            for (const std::string& statement : command.statements)
+                statements.push_back(rq::test::FromHex(statement));
+            all.push_back({command.name, command.send, statements});
+        }
+        all.push_back({"Receipt", PrintReceipt, rq::test::FirstReceipt("22/12/2026", "14:05:09")});
+        return all;
+    }();
     return actions;
 }
 

@@ -21,7 +21,7 @@ ensure_packages "${WINDOWS_PACKAGES[@]}"
 build=$(realpath -m "${1:-build/windows}")
 cmake --preset windows -B "$build"
 cmake --build "$build" -j "$JOBS"
-g++ -std=c++17 -O2 -Wall -Wextra -o "$build/pty_capture" tests/windows/pty_capture.cpp
+g++ -std=c++17 -O2 -Wall -Wextra -o "$build/pty_capture" tests/support/pty_capture.cpp
 
 wine=$(command -v wine64 || true)
 [ -n "$wine" ] || wine=/usr/lib/wine/wine64

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "channel_test.h"
+#include "in_out_error_check.h"
 #include "port/in_out_error.h"
 #include "port/port_channel.h"
 #include "targets.h"
@@ -12,6 +13,7 @@ namespace {
 using rq::PendingError;
 using rq::PortChannel;
 using rq::test::Hex;
+using rq::test::RaisesInOutError;
 
 using PortChannelTest = rq::test::ChannelTest;
 
@@ -80,13 +82,7 @@ TEST_F(PortChannelTest, CheckRaisesOnceAndClears)
 {
     EXPECT_NO_THROW(rq::Check());
     PendingError() = 2;
-    try {
-        rq::Check();
-        FAIL() << "Check did not raise";
-    } catch (const rq::EInOutError& error) {
-        EXPECT_EQ(error.ErrorCode(), 2);
-        EXPECT_STREQ(error.what(), "File not found");
-    }
+    EXPECT_TRUE(RaisesInOutError([] { rq::Check(); }, 2, "File not found"));
     EXPECT_EQ(PendingError(), 0);
     EXPECT_NO_THROW(rq::Check());
 }

@@ -11,6 +11,7 @@
 
 #include "channel_test.h"
 #include "command_cases.h"
+#include "in_out_error_check.h"
 #include "port/in_out_error.h"
 #include "printer/port_action.h"
 #include "targets.h"
@@ -20,6 +21,7 @@ namespace {
 using rq::test::Command;
 using rq::test::commands;
 using rq::test::Hex;
+using rq::test::RaisesInOutError;
 
 class CommandPosixTest : public rq::test::ChannelTestWithParam<Command> {};
 
@@ -52,13 +54,7 @@ TEST_P(CommandPosixTest, EveryClickOpensAndClosesThePortAgain)
 
 TEST_P(CommandPosixTest, FailedStatementStillClosesThePort)
 {
-    try {
-        GetParam().action("/dev/full");
-        FAIL() << "no error";
-    } catch (const rq::EInOutError& error) {
-        EXPECT_EQ(error.ErrorCode(), 101);
-        EXPECT_EQ(error.Message(), "Disk full");
-    }
+    EXPECT_TRUE(RaisesInOutError([&] { GetParam().action("/dev/full"); }, 101, "Disk full"));
     // The lock is free again: the channel was closed.
     const int probe = open("/dev/full", O_WRONLY);
     ASSERT_GE(probe, 0);

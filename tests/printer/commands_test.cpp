@@ -4,6 +4,7 @@
 
 #include "channel_test.h"
 #include "command_cases.h"
+#include "in_out_error_check.h"
 #include "port/in_out_error.h"
 #include "printer/port_action.h"
 #include "targets.h"
@@ -13,6 +14,7 @@ namespace {
 using rq::test::Command;
 using rq::test::commands;
 using rq::test::Hex;
+using rq::test::RaisesInOutError;
 
 class CommandTest : public rq::test::ChannelTestWithParam<Command> {};
 
@@ -28,13 +30,7 @@ TEST_P(CommandTest, FileHoldsExactlyTheByteStream)
 TEST_P(CommandTest, FailedOpenSendsNothingAndKeepsTheName)
 {
     const std::string name = dir / "missing-folder/port";
-    try {
-        GetParam().action(name);
-        FAIL() << "no error";
-    } catch (const rq::EInOutError& error) {
-        EXPECT_EQ(error.ErrorCode(), 3);
-        EXPECT_EQ(error.Message(), "Invalid filename");
-    }
+    EXPECT_TRUE(RaisesInOutError([&] { GetParam().action(name); }, 3, "Invalid filename"));
     EXPECT_EQ(rq::CurrentPortName(), name);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// The first receipt of a run, written out by hand from the receipt table, and
-// what the receipt cases of every target share (character devices as in
+// What the receipt cases of every target share: the first receipt with a
+// fixed clock, and the cases of character devices (as in
 // tests/port/channel_cases.h).
 
 #include <cstddef>
@@ -22,16 +22,8 @@ using namespace std::string_literals;
 // The receipt table for the first receipt of a run with the fixed clock below.
 inline const std::vector<std::string> firstReceipt = FirstReceipt("22/12/2026", "14:05:09");
 
-inline constexpr std::size_t statement14 = 13;  // its index in the table
-
-// Statements first + 1 to last, as one stream.
-inline std::string Statements(std::size_t first, std::size_t last)
-{
-    std::string bytes;
-    for (std::size_t index = first; index < last; ++index)
-        bytes += firstReceipt[index];
-    return bytes;
-}
+// Its statements first + 1 to last, as one stream.
+inline std::string Statements(std::size_t first, std::size_t last) { return Joined(firstReceipt, first, last); }
 
 inline const std::string wholeReceipt = Statements(0, firstReceipt.size());
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "in_out_error_check.h"
 #include "port/in_out_error.h"
 #include "printer/port_action.h"
 #include "printer/test_receipt.h"
@@ -17,6 +18,7 @@ using rq::test::DateLine;
 using rq::test::firstReceipt;
 using rq::test::FixedClock;
 using rq::test::Hex;
+using rq::test::RaisesInOutError;
 using rq::test::wholeReceipt;
 using TestReceiptTest = rq::test::ReceiptTest;
 
@@ -73,13 +75,7 @@ TEST_F(TestReceiptTest, FailedOpenUsesUpNoNumber)
     int clockReadings = 0;
     const rq::ReceiptClock countingClock = CountingClock(clockReadings);
     const std::string missing = dir / "missing-folder/port";
-    try {
-        rq::PrintTestReceipt(missing, countingClock);
-        FAIL() << "no error";
-    } catch (const rq::EInOutError& error) {
-        EXPECT_EQ(error.ErrorCode(), 3);
-        EXPECT_EQ(error.Message(), "Invalid filename");
-    }
+    EXPECT_TRUE(RaisesInOutError([&] { rq::PrintTestReceipt(missing, countingClock); }, 3, "Invalid filename"));
     EXPECT_EQ(rq::ReceiptCooSequence().seed, 0u);
     EXPECT_EQ(clockReadings, 0);
     EXPECT_EQ(rq::CurrentPortName(), missing);

@@ -1,4 +1,3 @@
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -6,6 +5,8 @@
 
 #include "first_receipt.h"
 #include "sim/decoder.h"
+#include "tool_command_log.h"
+#include "tool_commands.h"
 
 namespace {
 
@@ -14,15 +15,7 @@ using rq::sim::CutKind;
 using rq::sim::Decoder;
 using rq::sim::Event;
 using rq::sim::EventKind;
-
-// "1B 07" -> the two bytes.
-std::string Bytes(const std::string& hex)
-{
-    std::string bytes;
-    for (std::size_t at = 0; at < hex.size(); at += 3)
-        bytes += static_cast<char>(std::strtoul(hex.substr(at, 2).c_str(), nullptr, 16));
-    return bytes;
-}
+using rq::test::FromHex;
 
 std::vector<std::string> LogLines(const std::vector<Event>& events)
 {
@@ -43,8 +36,8 @@ std::vector<Event> DecodeAll(const std::string& bytes)
 }
 
 struct Decoding {
-    const char* name;
-    const char* bytes;
+    std::string name;
+    std::string bytes;  // in hex
     std::vector<std::string> log;
 };
 
@@ -56,22 +49,18 @@ class DecodingTest : public ::testing::TestWithParam<Decoding> {};
 
 TEST_P(DecodingTest, GivesItsEvents)
 {
-    EXPECT_EQ(LogLines(DecodeAll(Bytes(GetParam().bytes))), GetParam().log);
+    EXPECT_EQ(LogLines(DecodeAll(FromHex(GetParam().bytes))), GetParam().log);
 }
 
 // The tool's command table, one button each.
-INSTANTIATE_TEST_SUITE_P(ToolCommands, DecodingTest, ::testing::Values(
-    Decoding{"Beep", "1B 07", {"[1B 07] ESC BEL: bipe"}},
-    Decoding{"Feed", "0A", {"[0A] LF: avanço de papel"}},
-    Decoding{"Cut", "0A 0D 0A 0A 0D 0A 0A 0D 0A 1D 56 00", {
-        "[0A] LF: avanço de papel", "[0D] CR: retorno do carro", "[0A] LF: avanço de papel",
-        "[0A] LF: avanço de papel", "[0D] CR: retorno do carro", "[0A] LF: avanço de papel",
-        "[0A] LF: avanço de papel", "[0D] CR: retorno do carro", "[0A] LF: avanço de papel",
-        "[1D 56 00] GS V: guilhotina, corte total"}},
-    Decoding{"DrawerPulse", "1B 70 00 96 FF",
-             {"[1B 70 00 96 FF] ESC p: gaveta, pino 2, 300 ms ligado, 510 ms desligado"}},
-    Decoding{"SelfTest", "1F 74", {"[1F 74] US t: auto teste"}}),
-    DecodingName);
+const std::vector<Decoding> toolCommandDecodings = [] {
+    std::vector<Decoding> decodings;
+    for (const rq::test::ToolCommand& command : rq::test::toolCommands)
+        decodings.push_back({command.name, command.Hex(), rq::test::LogOf(command.name).lines});
+    return decodings;
+}();
+
+INSTANTIATE_TEST_SUITE_P(ToolCommands, DecodingTest, ::testing::ValuesIn(toolCommandDecodings), DecodingName);
 
 INSTANTIATE_TEST_SUITE_P(OtherCommands, DecodingTest, ::testing::Values(
     Decoding{"TextAndLineEnd", "41 42 0D 0A",
@@ -120,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Unknown, DecodingTest, ::testing::Values(
 
 TEST(DecoderTest, DrawerAndCutCarryTheirValues)
 {
-    const std::vector<Event> events = DecodeAll(Bytes("1B 70 31 0A 14 1D 56 31"));
+    const std::vector<Event> events = DecodeAll(FromHex("1B 70 31 0A 14 1D 56 31"));
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].kind, EventKind::DrawerPulse);
     EXPECT_EQ(events[0].drawerPin, 5);
@@ -173,8 +162,8 @@ TEST(DecoderTest, TestReceiptGivesItsPaperThenDrawerAndCut)
     ASSERT_GE(log.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()), (std::vector<std::string>{
         "[1E] desconhecido",
-        "[1B 70 00 96 FF] ESC p: gaveta, pino 2, 300 ms ligado, 510 ms desligado",
-        "[1D 56 00] GS V: guilhotina, corte total"}));
+        rq::test::LogOf("DrawerPulse").lines[0],
+        rq::test::LogOf("Cut").lines.back()}));
     const Event& cut = events.back();
     ASSERT_TRUE(cut.sheet);
     EXPECT_EQ(cut.sheet->Text(), receiptPaper);
@@ -218,7 +207,7 @@ TEST(DecoderTest, ReceiptLengthHonoursLineSpacing)
 
 TEST(DecoderTest, TallCharactersFeedMoreThanTheLineSpacing)
 {
-    const std::vector<Event> events = DecodeAll(Bytes("1B 33 0A 41 0A 1B 21 10 41 0A 1B 21 01 41 0A 0A 1D 56 00"));
+    const std::vector<Event> events = DecodeAll(FromHex("1B 33 0A 41 0A 1B 21 10 41 0A 1B 21 01 41 0A 0A 1D 56 00"));
     ASSERT_TRUE(events.back().sheet);
     std::vector<int> advances;
     for (const rq::sim::PaperLine& line : events.back().sheet->lines)
@@ -248,7 +237,7 @@ TEST(DecoderTest, FontBFitsFiftySixColumns)
 TEST(DecoderTest, InitialiseDropsTheLineAndResetsModeAndSpacing)
 {
     const std::vector<Event> events =
-        DecodeAll(Bytes("1B 21 38 1B 33 50 41 42 1B 40 43 0A 0A 1D 56 00"));
+        DecodeAll(FromHex("1B 21 38 1B 33 50 41 42 1B 40 43 0A 0A 1D 56 00"));
     ASSERT_TRUE(events.back().sheet);
     const rq::sim::Sheet& sheet = *events.back().sheet;
     EXPECT_EQ(sheet.Text(), "C\n\n");
@@ -314,7 +303,10 @@ TEST(DecoderTest, TextWaitsForTheByteAfterIt)
 // The receipt followed by each of the tool's commands, as one stream.
 std::string Everything()
 {
-    return Receipt() + Bytes("1B 07 0A 0A 0D 0A 0A 0D 0A 0A 0D 0A 1D 56 00 1B 70 00 96 FF 1F 74");
+    std::string bytes = Receipt();
+    for (const rq::test::ToolCommand& command : rq::test::toolCommands)
+        bytes += FromHex(command.Hex());
+    return bytes;
 }
 
 struct Decoded {

@@ -13,10 +13,13 @@
 #include "printer/test_receipt.h"
 #include "simulator_process.h"
 #include "targets.h"
+#include "tool_command_log.h"
+#include "tool_commands.h"
 
 namespace {
 
 using namespace std::string_literals;
+using rq::test::LogOf;
 using rq::test::SimulatorProcess;
 using rq::test::TempDir;
 
@@ -62,16 +65,26 @@ TEST_F(SimulatorTest, AnnouncesATerminalThatTakesNoLock)
     close(fd);
 }
 
-struct ToolCommand {
-    const char* name;
+// One of the tool's commands, named by the function that sends it.
+struct SentCommand {
+    std::string name;
     void (*action)(const std::string&);
-    std::vector<std::string> log;  // from the command table, by hand
+    std::vector<std::string> log;
     bool cuts;
 };
 
-void PrintTo(const ToolCommand& command, std::ostream* out) { *out << command.name; }
+void PrintTo(const SentCommand& command, std::ostream* out) { *out << command.name; }
 
-class ToolCommandTest : public ::testing::TestWithParam<ToolCommand> {
+const std::vector<SentCommand> sentCommands = [] {
+    std::vector<SentCommand> commands;
+    for (const rq::test::ToolCommand& command : rq::test::toolCommands) {
+        const rq::test::ToolCommandLog& log = rq::test::LogOf(command.name);
+        commands.push_back({std::string("Send") + command.name, command.send, log.lines, log.cuts});
+    }
+    return commands;
+}();
+
+class ToolCommandTest : public ::testing::TestWithParam<SentCommand> {
 protected:
     TempDir dir;
 };
@@ -86,18 +99,8 @@ TEST_P(ToolCommandTest, GivesItsEventsInTheLog)
     EXPECT_EQ(simulator.LinesUntilMarker(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tool, ToolCommandTest, ::testing::Values(
-    ToolCommand{"SendBeep", rq::SendBeep, {"[1B 07] ESC BEL: bipe"}, false},
-    ToolCommand{"SendFeed", rq::SendFeed, {"[0A] LF: avanço de papel"}, false},
-    ToolCommand{"SendCut", rq::SendCut, {
-        "[0A] LF: avanço de papel", "[0D] CR: retorno do carro", "[0A] LF: avanço de papel",
-        "[0A] LF: avanço de papel", "[0D] CR: retorno do carro", "[0A] LF: avanço de papel",
-        "[0A] LF: avanço de papel", "[0D] CR: retorno do carro", "[0A] LF: avanço de papel",
-        "[1D 56 00] GS V: guilhotina, corte total"}, true},
-    ToolCommand{"SendDrawerPulse", rq::SendDrawerPulse,
-                {"[1B 70 00 96 FF] ESC p: gaveta, pino 2, 300 ms ligado, 510 ms desligado"}, false},
-    ToolCommand{"SendSelfTest", rq::SendSelfTest, {"[1F 74] US t: auto teste"}, true}),
-    [](const ::testing::TestParamInfo<ToolCommand>& command) { return std::string(command.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tool, ToolCommandTest, ::testing::ValuesIn(sentCommands),
+                         [](const ::testing::TestParamInfo<SentCommand>& command) { return command.param.name; });
 
 // Every action opens the port and closes it again; in between nobody but
 // the simulator holds the terminal side.
@@ -116,8 +119,8 @@ TEST_F(SimulatorTest, KeepsWorkingAcrossManyOpenCloseCycles)
     const std::vector<std::string> lines = simulator.LinesUntilMarker();
     ASSERT_EQ(lines.size(), 2u * cycles);
     for (int cycle = 0; cycle < cycles; ++cycle) {
-        ASSERT_EQ(lines[2 * cycle], "[1B 07] ESC BEL: bipe") << "cycle " << cycle;
-        ASSERT_EQ(lines[2 * cycle + 1], "[0A] LF: avanço de papel") << "cycle " << cycle;
+        ASSERT_EQ(lines[2 * cycle], LogOf("Beep").lines[0]) << "cycle " << cycle;
+        ASSERT_EQ(lines[2 * cycle + 1], LogOf("Feed").lines[0]) << "cycle " << cycle;
     }
     simulator.Signal(SIGINT);
     EXPECT_EQ(simulator.Wait(), 0) << simulator.Errors();
@@ -132,8 +135,8 @@ TEST_F(SimulatorTest, ReceiptIsSavedAsTextAndPicture)
     ASSERT_GE(log.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(log.end() - 4, log.end()), (std::vector<std::string>{
         "[1E] desconhecido",
-        "[1B 70 00 96 FF] ESC p: gaveta, pino 2, 300 ms ligado, 510 ms desligado",
-        "[1D 56 00] GS V: guilhotina, corte total",
+        LogOf("DrawerPulse").lines[0],
+        LogOf("Cut").lines.back(),
         SavedLine(dir, 1)}));
 
     const std::vector<std::string> paper = Lines(rq::test::ReadFile(dir / "recibo-0001.txt"));
@@ -206,7 +209,7 @@ TEST_P(EndingTest, SignalEndsCleanlyAndRemovesTheLink)
     rq::SendBeep(link);
     rq::SendFeed(link);
     EXPECT_EQ(simulator.LinesUntilMarker(),
-              (std::vector<std::string>{"[1B 07] ESC BEL: bipe", "[0A] LF: avanço de papel"}));
+              (std::vector<std::string>{LogOf("Beep").lines[0], LogOf("Feed").lines[0]}));
     simulator.Signal(GetParam());
     EXPECT_EQ(simulator.Wait(), 0) << simulator.Errors();
     EXPECT_EQ(simulator.ReadLine(), "Papel sem corte não gravado: 1 linha(s).");

@@ -13,21 +13,22 @@
 #include <QTest>
 #include <QTimer>
 
+#include "first_receipt.h"
 #include "printer/test_receipt.h"
 #include "qt/form1.h"
 #include "simulator_process.h"
 #include "targets.h"
+#include "tool_command_log.h"
+#include "tool_commands.h"
 
 namespace {
 
+using rq::test::LogOf;
 using rq::test::SimulatorProcess;
 using rq::test::TempDir;
 
 const std::string cr = "[0D] CR: retorno do carro";
 const std::string printLine = "[0A] LF: imprime a linha";
-const std::string feed = "[0A] LF: avanço de papel";
-const std::string drawer = "[1B 70 00 96 FF] ESC p: gaveta, pino 2, 300 ms ligado, 510 ms desligado";
-const std::string cut = "[1D 56 00] GS V: guilhotina, corte total";
 
 // Stands in the expected log for the line with the date, the time and the
 // first COO number, which is matched against dateLine.
@@ -36,49 +37,61 @@ const std::regex dateLine(R"(\[[0-9A-F ]+\] texto "Data:\d\d/\d\d/\d\d Hora:\d\d
 
 std::string Text(const std::string& text) { return "[" + rq::test::Hex(text) + "] texto \"" + text + "\""; }
 
-// The receipt table, statement by statement: what each gives in the log.
-const std::vector<std::string> receiptLog = {
-    Text("       =============================="), cr, printLine,
-    Text("       ==  "), "[1B 21 21] ESC !: modo fonte B, largura dupla", Text("TORVI AUTOMACAO"),
-    "[1B 21 00] ESC !: modo normal", Text(" =="), cr, printLine,
-    Text("       =============================="), cr, printLine,
-    "[1B 33 0A] ESC 3: espaçamento entre linhas de 10 pontos", cr, feed,
-    feed, cr, feed,
-    Text("Torvi Informatica Ltda"), cr, printLine,
-    Text("Torvi "), cr, printLine,
-    "[1B 33 50] ESC 3: espaçamento entre linhas de 80 pontos", cr, feed,
-    Text("C.N.P.J: 11.222.333/0001-81"), cr, printLine,
-    Text("I.E: 10.203.040.506"), cr, printLine,
-    Text("Rua das Palmeiras 48 - Jardim Norte"), cr, printLine,
-    Text("Sao Paulo - SP"), cr, printLine,
-    Text("=========================================="), cr, printLine,
-    receiptDateLine, cr, printLine,
-    Text("=========================================="), cr, printLine,
-    Text("              www.torvi.example           "), cr, printLine,
-    Text("                (11) 0000-4700            "), cr, printLine,
-    feed, cr, feed,
-    feed, cr, feed,
-    feed, cr, feed,
-    "[1E] desconhecido",
-    drawer,
-    cut,
-};
+// The first receipt, statement by statement: what each gives in the log. A
+// line of text gives its text, the CR and the LF that prints it.
+std::vector<std::string> ReceiptLog()
+{
+    const std::vector<std::string> receipt = rq::test::FirstReceipt("", "");
+    const std::string feed = LogOf("Feed").lines[0];
+    std::vector<std::string> log;
+    const auto add = [&log](const std::vector<std::string>& lines) { log.insert(log.end(), lines.begin(), lines.end()); };
+    const auto textLine = [&](std::size_t index) {
+        add({Text(receipt[index].substr(0, receipt[index].size() - 2)), cr, printLine});
+    };
+    // The name between its mode switches: ESC ! 21 ... ESC ! 00.
+    const std::string& header = receipt[1];
+    const std::size_t on = header.find("\x1B\x21");
+    const std::size_t off = header.find("\x1B\x21", on + 3);
+
+    textLine(0);
+    add({Text(header.substr(0, on)), "[1B 21 21] ESC !: modo fonte B, largura dupla",
+         Text(header.substr(on + 3, off - on - 3)), "[1B 21 00] ESC !: modo normal",
+         Text(header.substr(off + 3, header.size() - off - 5)), cr, printLine});
+    textLine(2);
+    add({"[1B 33 0A] ESC 3: espaçamento entre linhas de 10 pontos", cr, feed});
+    add({feed, cr, feed});
+    textLine(5);
+    textLine(6);
+    add({"[1B 33 50] ESC 3: espaçamento entre linhas de 80 pontos", cr, feed});
+    for (const std::size_t index : {8, 9, 10, 11, 12})
+        textLine(index);
+    add({receiptDateLine, cr, printLine});
+    for (const std::size_t index : {14, 15, 16})
+        textLine(index);
+    for (int feeds = 0; feeds < 3; ++feeds)
+        add({feed, cr, feed});
+    add({"[1E] desconhecido", LogOf("DrawerPulse").lines[0], LogOf("Cut").lines.back()});
+    return log;
+}
 
 struct Click {
-    const char* button;
+    std::string button;
     std::vector<std::string> log;
     int savedNumber;  // the number of the files a cut writes, or 0
 };
 
-// The six buttons in the window's order, one after another on one port.
-const Click clicks[] = {
-    {"Button1", receiptLog, 1},
-    {"Button2", {"[1B 07] ESC BEL: bipe"}, 0},
-    {"Button3", {feed}, 0},
-    {"Button4", {feed, cr, feed, feed, cr, feed, feed, cr, feed, cut}, 2},
-    {"Button5", {drawer}, 0},
-    {"Button6", {"[1F 74] US t: auto teste"}, 3},
-};
+// The six buttons in the window's order, one after another on one port: the
+// receipt's, then the tool's commands'.
+std::vector<Click> Clicks()
+{
+    std::vector<Click> clicks = {{"Button1", ReceiptLog(), 1}};
+    int saved = 1;
+    for (const rq::test::ToolCommand& command : rq::test::toolCommands) {
+        const rq::test::ToolCommandLog& log = LogOf(command.name);
+        clicks.push_back({command.button, log.lines, log.cuts ? ++saved : 0});
+    }
+    return clicks;
+}
 
 std::string SavedLine(const TempDir& dir, int number)
 {
@@ -140,14 +153,14 @@ TEST(EndToEndTest, SixButtonsGiveTheirEventsAndTheReceiptItsPicture)
     QTest::keyClicks(edit, QString::fromLocal8Bit(device.c_str()));
     ASSERT_EQ(edit->text().toStdString(), device);
 
-    for (const Click& click : clicks) {
-        auto* button = form.findChild<QPushButton*>(QString::fromLatin1(click.button));
+    for (const Click& click : Clicks()) {
+        auto* button = form.findChild<QPushButton*>(QString::fromStdString(click.button));
         ASSERT_NE(button, nullptr) << click.button;
         EXPECT_EQ(ClickAndReadErrorBox(button), "") << click.button;
         std::vector<std::string> expected = click.log;
         if (click.savedNumber != 0)
             expected.push_back(SavedLine(dir, click.savedNumber));
-        ExpectLog(simulator.LinesUntilMarker(), expected, click.button);
+        ExpectLog(simulator.LinesUntilMarker(), expected, click.button.c_str());
     }
 
     // The receipt: 24 paper lines, 1448 dots long with its line spacings,

@@ -4,16 +4,16 @@
 # the screen. Needs a Windows build (the "windows" preset) and the Debian
 # packages x11-apps and netpbm:
 #
-#   sh tests/app_win32/window-picture.sh [BUILD_FOLDER] [PICTURE]
+#   sh tests/app/win32/window-picture.sh [BUILD_FOLDER] [PICTURE]
 #
 # (defaults build/windows and docs/windows-window.png)
 set -eu
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../../.."
 build=$(realpath "${1:-build/windows}")
 picture=${2:-docs/windows-window.png}
 wine=$(command -v wine64 || true)
 [ -n "$wine" ] || wine=/usr/lib/wine/wine64
-run="sh tests/app_win32/wine-display-run.sh $build/wine-prefix-display $wine"
+run="sh tests/app/win32/wine-display-run.sh $build/wine-prefix-display $wine"
 
 $run "$build/app/win32/rq4700-teste.exe" &
 program=$!

@@ -4,15 +4,14 @@
 #include <stdexcept>
 #include <vector>
 
+#include "form_design.h"
 #include "targets.h"
+#include "tool_commands.h"
 #include "win32/application.h"
 
 namespace rq::test {
 
 namespace {
-
-const wchar_t* const controlNames[] = {L"Label1",  L"Label2",  L"Label3",  L"Button1", L"Button2",
-                                       L"Button3", L"Button4", L"Button5", L"Edit1",   L"Button6"};
 
 ErrorBoxWatch* watching = nullptr;
 
@@ -35,6 +34,16 @@ std::string Encoded(const std::wstring& text, UINT codePage)
     WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), encoded.data(), length, nullptr,
                         nullptr);
     return encoded;
+}
+
+std::wstring Wide(const std::string& utf8)
+{
+    if (utf8.empty())
+        return {};
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+    return wide;
 }
 
 // WM_GETTEXT rather than GetWindowText, which reads no control of another
@@ -67,6 +76,8 @@ HWND WindowDriver::Find(const wchar_t* name) const
     throw std::runtime_error("no control " + Utf8(name));
 }
 
+HWND WindowDriver::Find(const std::string& name) const { return Find(Wide(name).c_str()); }
+
 void WindowDriver::SetField(const std::string& text) const { SetWindowTextA(Edit1(), text.c_str()); }
 
 std::string WindowDriver::Field() const
@@ -81,6 +92,8 @@ void WindowDriver::Click(const wchar_t* name) const
     SendMessageW(Find(name), BM_CLICK, 0, 0);
     Pump();
 }
+
+void WindowDriver::Click(const std::string& name) const { Click(Wide(name).c_str()); }
 
 void WindowDriver::MouseClick(HWND control, int x, int y) const
 {
@@ -146,9 +159,9 @@ std::string WindowDriver::FocusName() const
         return "(none)";
     if (focus == form->Handle())
         return "Form1";
-    for (const wchar_t* name : controlNames) {
-        if (form->Control(name) == focus)
-            return Utf8(name);
+    for (const Designed& control : designedControls) {
+        if (form->Control(Wide(control.name).c_str()) == focus)
+            return control.name;
     }
     return "(another window)";
 }
@@ -166,8 +179,9 @@ std::string WindowDriver::ErrorRound(const std::string& field, const std::string
     SetFocus(Find(L"Button1"));
     for (int i = 0; i < 3; ++i)
         Press(VK_TAB);
-    if (FocusName() != "Button4")
-        return "focus not on Button4 before the click";
+    const std::string cut = ToolCommandNamed("Cut").button;
+    if (FocusName() != cut)
+        return "focus not on " + cut + " before the click";
     const int handlesBefore = OpenDescriptorCount();
     ErrorBoxWatch box;
     Press(VK_SPACE);
@@ -175,7 +189,7 @@ std::string WindowDriver::ErrorRound(const std::string& field, const std::string
     const int leftOpen = OpenDescriptorCount() - handlesBefore;
 
     SetField(feedPath);
-    Click(L"Button3");
+    Click(ToolCommandNamed("Feed").button);
     const std::string feed = Exists(feedPath) ? Hex(ReadFile(feedPath)) : "nothing";
     DeleteFileA(feedPath.c_str());
     return box.Seen() + " / focus " + focus + " / feed " + feed + " / handles left open " + std::to_string(leftOpen);

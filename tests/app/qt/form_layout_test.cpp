@@ -9,37 +9,12 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "form_design.h"
 #include "printer/test_receipt.h"
 #include "window_fixture.h"
 
 namespace rq::test {
 namespace {
-
-enum class Kind { Label, Button, Edit };
-
-// The window's controls as designed, in the order of the stored form.
-struct Designed {
-    const char* name;
-    Kind kind;
-    int left, top, width, height;
-    const char* text;  // UTF-8
-    int fontPixels;
-    bool bold;
-    int tabOrder;  // -1: takes no focus
-};
-
-const Designed designed[] = {
-    {"Label1", Kind::Label, 72, 16, 195, 13, "   TESTE COMUNICA\u00C7\u00C3O RQ-4700", 12, true, -1},
-    {"Label2", Kind::Label, 104, 224, 114, 16, "www.torvi.example", 13, false, -1},
-    {"Label3", Kind::Label, 16, 48, 52, 13, " Abrir Porta", 11, false, -1},
-    {"Button1", Kind::Button, 104, 48, 225, 49, "TESTE DE IMPRESS\u00C3O", 11, false, 0},
-    {"Button2", Kind::Button, 248, 112, 75, 25, "Beep", 11, false, 1},
-    {"Button3", Kind::Button, 168, 112, 75, 25, "Feed", 11, false, 2},
-    {"Button4", Kind::Button, 8, 112, 75, 25, "Guilhotina", 11, false, 3},
-    {"Button5", Kind::Button, 88, 112, 75, 25, "Gaveta", 11, false, 4},
-    {"Edit1", Kind::Edit, 8, 72, 73, 21, "COM1", 11, false, 5},
-    {"Button6", Kind::Button, 8, 144, 321, 65, "AUTO TESTE", 11, false, 6},
-};
 
 using FormLayoutTest = WindowTest;
 
@@ -69,17 +44,16 @@ std::vector<std::string> TabChain(QWidget* first)
 
 TEST_F(FormLayoutTest, WindowAndControlsAreAsDesigned)
 {
-    EXPECT_EQ(form->windowTitle().toStdString(), "EXEMPLO EM KALDRI DIRETO");
-    EXPECT_EQ(form->pos(), QPoint(304, 231));
-    EXPECT_EQ(form->size(), QSize(338, 264)) << "the client area";
+    EXPECT_EQ(form->windowTitle().toStdString(), designedWindow.caption);
+    EXPECT_EQ(form->pos(), QPoint(designedWindow.left, designedWindow.top));
+    EXPECT_EQ(form->size(), QSize(designedWindow.clientWidth, designedWindow.clientHeight)) << "the client area";
 
-    std::vector<std::string> tabOrder(7);
-    for (const Designed& control : designed) {
+    for (const Designed& control : designedControls) {
         SCOPED_TRACE(control.name);
         auto* widget = Find<QWidget>(control.name);
         ASSERT_NE(widget, nullptr);
         switch (control.kind) {
-        case Kind::Label:
+        case DesignedKind::Label:
             ASSERT_NE(qobject_cast<QLabel*>(widget), nullptr);
             // The table's size is the one the design font gave; a label
             // takes the size of its text, whatever the font.
@@ -88,25 +62,24 @@ TEST_F(FormLayoutTest, WindowAndControlsAreAsDesigned)
             EXPECT_GE(widget->width(),
                       widget->fontMetrics().horizontalAdvance(QString::fromUtf8(control.text)));
             break;
-        case Kind::Button:
-        case Kind::Edit:
-            EXPECT_EQ(qobject_cast<QPushButton*>(widget) != nullptr, control.kind == Kind::Button);
-            EXPECT_EQ(qobject_cast<QLineEdit*>(widget) != nullptr, control.kind == Kind::Edit);
+        case DesignedKind::Button:
+        case DesignedKind::Edit:
+            EXPECT_EQ(qobject_cast<QPushButton*>(widget) != nullptr, control.kind == DesignedKind::Button);
+            EXPECT_EQ(qobject_cast<QLineEdit*>(widget) != nullptr, control.kind == DesignedKind::Edit);
             EXPECT_EQ(widget->geometry(),
                       QRect(control.left, control.top, control.width, control.height));
             break;
         }
         EXPECT_EQ(Text(widget), control.text);
-        EXPECT_EQ(QFontInfo(widget->font()).pixelSize(), control.fontPixels);
+        EXPECT_EQ(QFontInfo(widget->font()).pixelSize(), control.fontHeight);
         EXPECT_EQ(widget->font().bold(), control.bold);
-        EXPECT_EQ(widget->font().family().toStdString(), "MS Sans Serif");
+        EXPECT_EQ(widget->font().family().toStdString(), designedWindow.fontFace);
         EXPECT_FALSE(QFontInfo(widget->font()).fixedPitch());
-        if (control.tabOrder < 0)
+        if (control.tabOrder < 0) {
             EXPECT_EQ(widget->focusPolicy(), Qt::NoFocus);
-        else
-            tabOrder[control.tabOrder] = control.name;
+        }
     }
-    EXPECT_EQ(TabChain(Button("Button1")), tabOrder);
+    EXPECT_EQ(TabChain(Button("Button1")), DesignedTabOrder());
 }
 
 TEST_F(FormLayoutTest, PortFieldHasNoLengthLimitOfItsOwn)
@@ -124,7 +97,7 @@ TEST_F(FormLayoutTest, WebAddressIsTheOneOnTheReceipt)
 TEST_F(FormLayoutTest, ResizingMovesAndStretchesNothingAndScrollsWhenSmaller)
 {
     std::vector<QRect> before;
-    for (const Designed& control : designed)
+    for (const Designed& control : designedControls)
         before.push_back(Find<QWidget>(control.name)->geometry());
     auto* area = form->findChild<QScrollArea*>();
     ASSERT_NE(area, nullptr);
@@ -136,11 +109,11 @@ TEST_F(FormLayoutTest, ResizingMovesAndStretchesNothingAndScrollsWhenSmaller)
         form->resize(size);
         QCoreApplication::processEvents();
         ASSERT_EQ(form->size(), size);
-        const bool smaller = size.width() < 338;
+        const bool smaller = size.width() < designedWindow.clientWidth;
         EXPECT_EQ(area->horizontalScrollBar()->isVisible(), smaller);
         EXPECT_EQ(area->verticalScrollBar()->isVisible(), smaller);
         for (std::size_t i = 0; i < before.size(); ++i)
-            EXPECT_EQ(Find<QWidget>(designed[i].name)->geometry(), before[i]) << designed[i].name;
+            EXPECT_EQ(Find<QWidget>(designedControls[i].name)->geometry(), before[i]) << designedControls[i].name;
     }
 }
 

@@ -15,7 +15,7 @@ set -eu
 export WINEPREFIX=$1
 wine=$2
 shift 2
-. "$(dirname "$0")/../../cmake/wine-env.sh"
+. "$(dirname "$0")/../../../cmake/wine-env.sh"
 if ! command -v Xvfb >/dev/null 2>&1; then
     echo "$0: no Xvfb for the window's display: apt-get install xvfb" >&2
     exit 1

@@ -7,6 +7,10 @@
 
 #include <string>
 
+#include <gtest/gtest.h>
+
+#include "channel_test.h"
+
 namespace rq::test {
 
 bool RunningUnderWine();
@@ -36,6 +40,32 @@ private:
     std::string capture_;
     std::size_t taken_ = 0;
     unsigned markers_ = 0;
+};
+
+// The fixture of the cases on COM1: skipped without the test terminal,
+// failed when the ports might lead elsewhere, and otherwise begun with
+// nothing waiting from an earlier case.
+class SerialPortTest : public ChannelTest {
+protected:
+    void SetUp() override
+    {
+        if (port.Skipped())
+            GTEST_SKIP() << port.Problem();
+        ASSERT_EQ(port.Problem(), "");
+        port.Take();
+        ChannelTest::SetUp();
+        watched_ = true;
+    }
+    void TearDown() override
+    {
+        if (watched_)
+            ChannelTest::TearDown();
+    }
+
+    WineTestPort port;
+
+private:
+    bool watched_ = false;
 };
 
 }  // namespace rq::test

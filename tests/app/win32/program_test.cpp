@@ -1,5 +1,6 @@
 // The program itself, started as a user starts it, seen from outside: its
-// window, its error box for a name it cannot write to, its resources.
+// window, its error box for a name it cannot write to, its resources; and
+// the end of its message loop.
 
 #include <cstdint>
 #include <set>
@@ -10,9 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include "form_design.h"
 #include "icon_picture.h"
 #include "targets.h"
+#include "tool_commands.h"
+#include "win32/application.h"
 #include "window_driver.h"
+#include "window_fixture.h"
 
 namespace rq::test {
 namespace {
@@ -74,6 +79,11 @@ public:
     {
         return FindWindowExW(window_, nullptr, className, text);
     }
+    // The button of that designer name, found by its designed text.
+    HWND Button(const std::string& name) const
+    {
+        return Control(L"Button", Wide(DesignOf(name).text).c_str());
+    }
 
     // Lets the program's thread take messages until done() holds: each look
     // follows a message sent to it, which it takes whenever it waits for
@@ -125,15 +135,15 @@ TEST(Program, StartsShowingItsWindowWithTheFocusOnTheReceiptButton)
     Program program(dir.Path());
     HWND window = program.Window();
     ASSERT_NE(window, nullptr) << "one window of class TForm1";
-    EXPECT_EQ(Utf8(WindowText(window)), "EXEMPLO EM KALDRI DIRETO");
+    EXPECT_EQ(Utf8(WindowText(window)), designedWindow.caption);
     EXPECT_TRUE(IsWindowVisible(window));
     EXPECT_EQ(GetForegroundWindow(), window);
     RECT outer{};
     GetWindowRect(window, &outer);
-    EXPECT_EQ(outer.left, 304);
-    EXPECT_EQ(outer.top, 231);
-    EXPECT_EQ(WindowText(program.Control(L"Edit", nullptr)), L"COM1");
-    HWND receipt = program.Control(L"Button", L"TESTE DE IMPRESS\u00C3O");
+    EXPECT_EQ(outer.left, designedWindow.left);
+    EXPECT_EQ(outer.top, designedWindow.top);
+    EXPECT_EQ(Utf8(WindowText(program.Control(L"Edit", nullptr))), DesignOf("Edit1").text);
+    HWND receipt = program.Button("Button1");
     EXPECT_TRUE(program.WaitFor([&] { return program.Focus() == receipt; }));
     EXPECT_EQ(program.Close(), 0u);
 }
@@ -160,7 +170,7 @@ TEST(Program, TaskBarButtonShowsTheApplicationTitleAndTakesTheFormAlong)
 
     // The form's minimise box takes both to the task bar; the button brings
     // both back, with the focus where it was.
-    HWND receipt = program.Control(L"Button", L"TESTE DE IMPRESS\u00C3O");
+    HWND receipt = program.Button("Button1");
     ASSERT_TRUE(program.WaitFor([&] { return program.Focus() == receipt; }));
     SendMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     EXPECT_TRUE(program.WaitFor([&] { return IsIconic(application) && !IsWindowVisible(window); }));
@@ -184,7 +194,7 @@ TEST(Program, StartsMinimisedOrMaximisedWhenAsked)
         EXPECT_FALSE(IsWindowVisible(window));
         SendMessageW(application, WM_SYSCOMMAND, SC_RESTORE, 0);
         EXPECT_TRUE(program.WaitFor([&] { return IsWindowVisible(window); }));
-        HWND receipt = program.Control(L"Button", L"TESTE DE IMPRESS\u00C3O");
+        HWND receipt = program.Button("Button1");
         EXPECT_TRUE(program.WaitFor([&] { return program.Focus() == receipt; }));
         EXPECT_EQ(program.Close(), 0u);
     }
@@ -204,7 +214,7 @@ TEST(Program, EmptyFieldShowsTheErrorBoxAndTheWindowGoesOn)
     Program program(dir.Path());
     ASSERT_NE(program.Window(), nullptr);
     HWND field = program.Control(L"Edit", nullptr);
-    HWND cut = program.Control(L"Button", L"Guilhotina");
+    HWND cut = program.Button(ToolCommandNamed("Cut").button);
     SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
     PostMessageW(cut, BM_CLICK, 0, 0);
     HWND box = nullptr;
@@ -218,9 +228,21 @@ TEST(Program, EmptyFieldShowsTheErrorBoxAndTheWindowGoesOn)
 
     const std::string feedPath = dir / "feed.bin";
     SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(feedPath.c_str()));
-    SendMessageW(program.Control(L"Button", L"Feed"), BM_CLICK, 0, 0);
-    EXPECT_EQ(Hex(ReadFile(feedPath)), "0A");
+    const ToolCommand& feed = ToolCommandNamed("Feed");
+    SendMessageW(program.Button(feed.button), BM_CLICK, 0, 0);
+    EXPECT_EQ(Hex(ReadFile(feedPath)), feed.Hex());
     EXPECT_EQ(program.Close(), 0u);
+}
+
+using ShutDownTest = WindowTest;
+
+TEST_F(ShutDownTest, ClosingTheWindowEndsTheLoopWithoutAQuestion)
+{
+    HWND window = form->Handle();
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(RunMessageLoop(*form), 0);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(OpenBox(), nullptr);
 }
 
 // The program's file with its resources at hand, as data: nothing runs.

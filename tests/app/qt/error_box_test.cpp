@@ -14,6 +14,7 @@
 #include "port/in_out_error.h"
 #include "qt/application.h"
 #include "targets.h"
+#include "tool_commands.h"
 #include "window_driver.h"
 
 namespace rq::test {
@@ -72,7 +73,8 @@ TEST_P(ErrorBoxTest, ShowsTheErrorAndTheWindowGoesOn)
     const std::size_t streamsEnd = report.find('\n');
     ASSERT_NE(streamsEnd, std::string::npos) << report;
     const std::string round =
-        GetParam().box + std::string(" / focus Button4 / feed 0A / left open nothing");
+        GetParam().box + std::string(" / focus ") + ToolCommandNamed("Cut").button + " / feed " +
+        ToolCommandNamed("Feed").Hex() + " / left open nothing";
     EXPECT_EQ(report.substr(streamsEnd + 1), round + "\n" + round);
 
     std::vector<std::string> streams;

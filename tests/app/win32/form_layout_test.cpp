@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "form_design.h"
 #include "icon_picture.h"
 #include "printer/test_receipt.h"
 #include "win32/form_description.h"
@@ -13,35 +14,9 @@
 namespace rq::test {
 namespace {
 
-enum class Kind { Label, Button, Edit };
-
-// The window's controls as designed, in the order of the stored form.
-struct Designed {
-    const wchar_t* name;
-    Kind kind;
-    int left, top, width, height;
-    const wchar_t* text;
-    int fontHeight;
-    bool bold;
-    int tabOrder;  // -1: takes no focus
-};
-
-const Designed designed[] = {
-    {L"Label1", Kind::Label, 72, 16, 195, 13, L"   TESTE COMUNICA\u00C7\u00C3O RQ-4700", 12, true, -1},
-    {L"Label2", Kind::Label, 104, 224, 114, 16, L"www.torvi.example", 13, false, -1},
-    {L"Label3", Kind::Label, 16, 48, 52, 13, L" Abrir Porta", 11, false, -1},
-    {L"Button1", Kind::Button, 104, 48, 225, 49, L"TESTE DE IMPRESS\u00C3O", 11, false, 0},
-    {L"Button2", Kind::Button, 248, 112, 75, 25, L"Beep", 11, false, 1},
-    {L"Button3", Kind::Button, 168, 112, 75, 25, L"Feed", 11, false, 2},
-    {L"Button4", Kind::Button, 8, 112, 75, 25, L"Guilhotina", 11, false, 3},
-    {L"Button5", Kind::Button, 88, 112, 75, 25, L"Gaveta", 11, false, 4},
-    {L"Edit1", Kind::Edit, 8, 72, 73, 21, L"COM1", 11, false, 5},
-    {L"Button6", Kind::Button, 8, 144, 321, 65, L"AUTO TESTE", 11, false, 6},
-};
-
-const wchar_t* ClassFor(Kind kind)
+const wchar_t* ClassFor(DesignedKind kind)
 {
-    return kind == Kind::Label ? L"Static" : kind == Kind::Button ? L"Button" : L"Edit";
+    return kind == DesignedKind::Label ? L"Static" : kind == DesignedKind::Button ? L"Button" : L"Edit";
 }
 
 std::wstring ClassOf(HWND window)
@@ -110,10 +85,12 @@ TEST_F(FormLayoutTest, WindowIsAsDesigned)
 {
     HWND window = form->Handle();
     EXPECT_EQ(ClassOf(window), L"TForm1");
-    EXPECT_EQ(Utf8(WindowText(window)), "EXEMPLO EM KALDRI DIRETO");
+    EXPECT_EQ(Utf8(WindowText(window)), designedWindow.caption);
     RECT outer{};
     GetWindowRect(window, &outer);
-    EXPECT_EQ(Describe(outer), "304,231 346x291") << "the outer size, frame and caption bar included";
+    EXPECT_EQ(Describe(outer), Describe(designedWindow.left, designedWindow.top, designedWindow.width,
+                                        designedWindow.height))
+        << "the outer size, frame and caption bar included";
     const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
     EXPECT_EQ(style & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW) << "sizeable, system menu, minimise, maximise";
     EXPECT_FALSE(IsZoomed(window));
@@ -123,13 +100,13 @@ TEST_F(FormLayoutTest, WindowIsAsDesigned)
 
 TEST_F(FormLayoutTest, ControlsAreAsDesigned)
 {
-    for (const Designed& control : designed) {
-        SCOPED_TRACE(Utf8(control.name));
+    for (const Designed& control : designedControls) {
+        SCOPED_TRACE(control.name);
         HWND handle = Find(control.name);
         EXPECT_EQ(ClassOf(handle), ClassFor(control.kind));
-        EXPECT_EQ(WindowText(handle), control.text);
-        const Realized font = RealizedFont(handle, control.text);
-        if (control.kind == Kind::Label) {
+        EXPECT_EQ(WindowText(handle), Wide(control.text));
+        const Realized font = RealizedFont(handle, Wide(control.text));
+        if (control.kind == DesignedKind::Label) {
             // The table's size is the one the design font gave; a label
             // takes the size of its text, whatever the font.
             EXPECT_EQ(Describe(PlaceOf(handle)),
@@ -139,16 +116,16 @@ TEST_F(FormLayoutTest, ControlsAreAsDesigned)
                       Describe(control.left, control.top, control.width, control.height));
         }
         const LOGFONTW asked = FontOf(handle);
-        EXPECT_EQ(std::wstring(asked.lfFaceName), L"MS Sans Serif");
+        EXPECT_EQ(std::wstring(asked.lfFaceName), Wide(designedWindow.fontFace));
         EXPECT_EQ(asked.lfHeight, -control.fontHeight) << "a character height";
         EXPECT_EQ(asked.lfWeight, control.bold ? FW_BOLD : FW_NORMAL);
         EXPECT_FALSE(asked.lfItalic || asked.lfUnderline || asked.lfStrikeOut);
-        EXPECT_EQ(font.face, L"MS Sans Serif") << "the system has it (under Wine: Debian's fonts-wine)";
+        EXPECT_EQ(font.face, Wide(designedWindow.fontFace)) << "the system has it (under Wine: Debian's fonts-wine)";
         EXPECT_FALSE(font.fixedPitch);
 
         const LONG_PTR style = GetWindowLongPtrW(handle, GWL_STYLE);
         EXPECT_EQ((style & WS_TABSTOP) != 0, control.tabOrder >= 0);
-        if (control.kind == Kind::Button) {
+        if (control.kind == DesignedKind::Button) {
             EXPECT_EQ(style & BS_TYPEMASK, BS_PUSHBUTTON) << "never a default button";
         }
     }
@@ -167,7 +144,7 @@ TEST_F(FormLayoutTest, PortFieldHasNoLengthLimitOfItsOwn)
 
 TEST_F(FormLayoutTest, WebAddressIsTheOneOnTheReceipt)
 {
-    EXPECT_EQ(Utf8(WindowText(Find(L"Label2"))), std::string(VendorWebAddress));
+    EXPECT_EQ(Utf8(WindowText(Find("Label2"))), std::string(VendorWebAddress));
 }
 
 bool HasScrollBar(HWND window, LONG_PTR bar) { return (GetWindowLongPtrW(window, GWL_STYLE) & bar) != 0; }
@@ -176,7 +153,7 @@ TEST_F(FormLayoutTest, ResizingMovesAndStretchesNothingAndScrollsWhenSmaller)
 {
     HWND window = form->Handle();
     std::vector<std::string> before;
-    for (const Designed& control : designed)
+    for (const Designed& control : designedControls)
         before.push_back(Describe(PlaceOf(Find(control.name))));
     EXPECT_FALSE(HasScrollBar(window, WS_HSCROLL));
     EXPECT_FALSE(HasScrollBar(window, WS_VSCROLL));
@@ -187,71 +164,78 @@ TEST_F(FormLayoutTest, ResizingMovesAndStretchesNothingAndScrollsWhenSmaller)
         int width, height;
         bool horizontal, vertical;
     } sizes[] = {{200, 150, true, true}, {600, 500, false, false}, {600, 200, false, true},
-                 {250, 500, true, false}, {346, 291, false, false}};
+                 {250, 500, true, false}, {designedWindow.width, designedWindow.height, false, false}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
         SetWindowPos(window, nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER);
         Pump();
         RECT outer{};
         GetWindowRect(window, &outer);
-        ASSERT_EQ(Describe(outer), Describe(304, 231, size.width, size.height));
+        ASSERT_EQ(Describe(outer), Describe(designedWindow.left, designedWindow.top, size.width, size.height));
         EXPECT_EQ(HasScrollBar(window, WS_HSCROLL), size.horizontal);
         EXPECT_EQ(HasScrollBar(window, WS_VSCROLL), size.vertical);
         for (std::size_t i = 0; i < before.size(); ++i)
-            EXPECT_EQ(Describe(PlaceOf(Find(designed[i].name))), before[i]) << Utf8(designed[i].name);
+            EXPECT_EQ(Describe(PlaceOf(Find(designedControls[i].name))), before[i]) << designedControls[i].name;
     }
 }
 
 TEST_F(FormLayoutTest, ScrollingMovesTheViewAndALargerWindowShowsAllAgain)
 {
     HWND window = form->Handle();
-    HWND button = Find(L"Button1");
+    const Designed& receipt = DesignOf("Button1");
+    HWND button = Find(receipt.name);
+    const std::string designedPlace = Describe(receipt.left, receipt.top, receipt.width, receipt.height);
     SetWindowPos(window, nullptr, 0, 0, 200, 150, SWP_NOMOVE | SWP_NOZORDER);
     Pump();
     SendMessageW(window, WM_VSCROLL, SB_LINEDOWN, 0);
     SendMessageW(window, WM_HSCROLL, SB_LINEDOWN, 0);
     SendMessageW(window, WM_HSCROLL, SB_LINEDOWN, 0);
-    EXPECT_EQ(Describe(PlaceOf(button)), Describe(104 - 16, 48 - 8, 225, 49)) << "8 pixels a step";
+    EXPECT_EQ(Describe(PlaceOf(button)), Describe(receipt.left - 16, receipt.top - 8, receipt.width, receipt.height))
+        << "8 pixels a step";
     SendMessageW(window, WM_VSCROLL, SB_BOTTOM, 0);
     RECT client{};
     GetClientRect(window, &client);
-    EXPECT_EQ(PlaceOf(Find(L"Label2")).bottom, client.bottom) << "scrolled to the end of the contents";
+    EXPECT_EQ(PlaceOf(Find("Label2")).bottom, client.bottom) << "scrolled to the end of the contents";
     SendMessageW(window, WM_VSCROLL, SB_TOP, 0);
-    EXPECT_EQ(PlaceOf(button).top, 48);
+    EXPECT_EQ(PlaceOf(button).top, receipt.top);
 
     SetWindowPos(window, nullptr, 0, 0, 600, 500, SWP_NOMOVE | SWP_NOZORDER);
     Pump();
-    EXPECT_EQ(Describe(PlaceOf(button)), Describe(104, 48, 225, 49));
+    EXPECT_EQ(Describe(PlaceOf(button)), designedPlace);
 }
 
 TEST_F(FormLayoutTest, AnotherDensityScalesTheWindowItsControlsAndFonts)
 {
     HWND window = form->Handle();
+    const int left = designedWindow.left;
+    const int top = designedWindow.top;
     // Twice the density: every design pixel becomes two.
-    RECT proposed{304, 231, 304 + 692, 231 + 582};
+    RECT proposed{left, top, left + 2 * designedWindow.width, top + 2 * designedWindow.height};
     SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&proposed));
     Pump();
     RECT outer{};
     GetWindowRect(window, &outer);
     EXPECT_EQ(Describe(outer), Describe(proposed));
-    for (const Designed& control : designed) {
-        SCOPED_TRACE(Utf8(control.name));
+    for (const Designed& control : designedControls) {
+        SCOPED_TRACE(control.name);
         HWND handle = Find(control.name);
         const RECT place = PlaceOf(handle);
         EXPECT_EQ(place.left, 2 * control.left);
         EXPECT_EQ(place.top, 2 * control.top);
-        if (control.kind != Kind::Label) {
+        if (control.kind != DesignedKind::Label) {
             EXPECT_EQ(place.right - place.left, 2 * control.width);
             EXPECT_EQ(place.bottom - place.top, 2 * control.height);
         }
         EXPECT_EQ(FontOf(handle).lfHeight, -2 * control.fontHeight);
     }
 
-    RECT designedRect{304, 231, 304 + 346, 231 + 291};
+    RECT designedRect{left, top, left + designedWindow.width, top + designedWindow.height};
     SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&designedRect));
     Pump();
-    EXPECT_EQ(Describe(PlaceOf(Find(L"Button6"))), Describe(8, 144, 321, 65));
-    EXPECT_EQ(FontOf(Find(L"Label1")).lfHeight, -12);
+    const Designed& selfTest = DesignOf("Button6");
+    EXPECT_EQ(Describe(PlaceOf(Find(selfTest.name))),
+              Describe(selfTest.left, selfTest.top, selfTest.width, selfTest.height));
+    EXPECT_EQ(FontOf(Find("Label1")).lfHeight, -DesignOf("Label1").fontHeight);
 }
 
 TEST_F(FormLayoutTest, WindowShowsTheIconMadeFromTheLinuxPicture)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "port/in_out_error.h"
+#include "tool_commands.h"
 #include "win32/application.h"
 #include "window_fixture.h"
 
@@ -20,8 +21,8 @@ using ErrorBoxTest = WindowTest;
 // the button, Feed works at once and no handle is left open.
 TEST_F(ErrorBoxTest, MissingFolderShowsTheErrorAndTheWindowGoesOn)
 {
-    const std::string round = "Invalid filename." + boxFromTheForm +
-                              " / focus Button4 / feed 0A / handles left open 0";
+    const std::string round = "Invalid filename." + boxFromTheForm + " / focus " + ToolCommandNamed("Cut").button +
+                              " / feed " + ToolCommandNamed("Feed").Hex() + " / handles left open 0";
     const std::string field = dir / "missing/port.bin";
     const std::string feedPath = dir / "feed.bin";
     EXPECT_EQ(ErrorRound(field, feedPath), round);
@@ -65,17 +66,6 @@ TEST(ApplicationTitle, IsTheProgramFileNameCutAtTheFirstDot)
     for (const auto& c : cases)
         EXPECT_EQ(ApplicationTitleFor(c.file), c.title) << Utf8(c.file);
     EXPECT_EQ(ApplicationTitle(), L"app_win32_tests");
-}
-
-using ShutDownTest = WindowTest;
-
-TEST_F(ShutDownTest, ClosingTheWindowEndsTheLoopWithoutAQuestion)
-{
-    HWND window = form->Handle();
-    PostMessageW(window, WM_CLOSE, 0, 0);
-    EXPECT_EQ(RunMessageLoop(*form), 0);
-    EXPECT_FALSE(IsWindow(window));
-    EXPECT_EQ(OpenBox(), nullptr);
 }
 
 }  // namespace

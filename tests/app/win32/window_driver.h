@@ -21,6 +21,7 @@ public:
 
     // The control of that designer name; the test fails without it.
     HWND Find(const wchar_t* name) const;
+    HWND Find(const std::string& name) const;
     HWND Edit1() const { return Find(L"Edit1"); }
 
     // The field's text, in the system's narrow code page.
@@ -28,6 +29,7 @@ public:
     std::string Field() const;
 
     void Click(const wchar_t* name) const;                    // as the mouse clicks a button
+    void Click(const std::string& name) const;
     void MouseClick(HWND control, int x, int y) const;        // the left button at a client point
     void Press(WORD key, bool shift = false, bool extended = false) const;  // down and up
     void Type(const std::wstring& text) const;               // each character as typed
@@ -78,6 +80,7 @@ std::string DescribeBox(HWND box);
 // Text in a code page: CP_UTF8 for messages, CP_ACP as narrow text goes.
 std::string Encoded(const std::wstring& text, UINT codePage);
 inline std::string Utf8(const std::wstring& text) { return Encoded(text, CP_UTF8); }
+std::wstring Wide(const std::string& utf8);
 std::wstring WindowText(HWND window);
 
 }  // namespace rq::test

@@ -4,13 +4,14 @@
 #include <QApplication>
 #include <QTest>
 
+#include "first_receipt.h"
+#include "form_design.h"
 #include "window_fixture.h"
 
 namespace rq::test {
 namespace {
 
-const std::vector<std::string> tabOrder = {"Button1", "Button2", "Button3", "Button4",
-                                           "Button5", "Edit1",   "Button6"};
+const std::vector<std::string> tabOrder = DesignedTabOrder();
 
 using KeyboardTest = WindowTest;
 
@@ -34,7 +35,8 @@ TEST_F(KeyboardTest, SpaceAndEnterAtStartSendTheReceiptToTheFieldsPort)
         ASSERT_EQ(FocusName(), "Button1");
         Press(key.key);
         ASSERT_TRUE(Exists(path));
-        EXPECT_EQ(ReadFile(path).compare(0, 39, "       ==============================\r\n"), 0);
+        const std::string firstLine = FirstReceipt("", "")[0];
+        EXPECT_EQ(ReadFile(path).compare(0, firstLine.size(), firstLine), 0);
     }
 }
 
@@ -89,8 +91,11 @@ TEST_F(KeyboardTest, EnterInTheFieldAndEscapeDoNothing)
 {
     const std::string path = dir / "port.bin";
     SetField(path);
-    for (const char* name : {"Button1", "Button2", "Button3", "Button4", "Button5", "Button6"})
-        EXPECT_FALSE(Button(name)->isDefault()) << name;
+    for (const Designed& control : designedControls) {
+        if (control.kind == DesignedKind::Button) {
+            EXPECT_FALSE(Button(control.name)->isDefault()) << control.name;
+        }
+    }
     const struct {
         const char* focus;
         Qt::Key key;
@@ -124,7 +129,7 @@ TEST_F(KeyboardTest, FieldSelectsItsWholeTextUnlessFocusedByTheMouse)
         Find<QWidget>(way.from)->setFocus(Qt::TabFocusReason);
         Press(way.key, way.modifiers);
         ASSERT_EQ(FocusName(), "Edit1");
-        EXPECT_EQ(Edit1()->selectedText().toStdString(), "COM1");
+        EXPECT_EQ(Edit1()->selectedText().toStdString(), DesignOf("Edit1").text);
     }
 
     Button("Button1")->setFocus(Qt::TabFocusReason);

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include "channel_test.h"
+#include "in_out_error_check.h"
+#include "one_statement.h"
 #include "port/in_out_error.h"
 #include "port/port_channel.h"
 #include "targets.h"
@@ -19,31 +21,8 @@ namespace {
 
 using rq::PendingError;
 using rq::PortChannel;
-
-// Opens name, sends one statement and closes, as an action does; returns the
-// first error code raised, or 0.
-int SendOneStatement(const std::string& name)
-{
-    PortChannel channel;
-    try {
-        channel.Open(name);
-        rq::Check();
-        try {
-            channel.WriteText("\x1B\x07");
-            channel.EndStatement();
-            rq::Check();
-        } catch (...) {
-            channel.Close();
-            rq::Check();
-            throw;
-        }
-        channel.Close();
-        rq::Check();
-    } catch (const rq::EInOutError& error) {
-        return error.ErrorCode();
-    }
-    return 0;
-}
+using rq::test::RaisesInOutError;
+using rq::test::SendOneStatement;
 
 using PortFailureTest = rq::test::ChannelTest;
 
@@ -66,13 +45,7 @@ TEST_F(PortFailureTest, NamesThatCannotBeOpened)
         PortChannel channel;
         channel.Open(c.name);
         EXPECT_FALSE(channel.IsOpen());
-        try {
-            rq::Check();
-            ADD_FAILURE() << "the open did not fail";
-        } catch (const rq::EInOutError& error) {
-            EXPECT_EQ(error.ErrorCode(), c.code);
-            EXPECT_EQ(error.Message(), c.message);
-        }
+        EXPECT_TRUE(RaisesInOutError([] { rq::Check(); }, c.code, c.message));
     }
     EXPECT_FALSE(rq::test::Exists("/dev/rq4700-no-such-port")) << "a file was made in /dev";
     EXPECT_FALSE(rq::test::Exists(dir / "nul")) << "the name was cut at its zero byte";
@@ -190,7 +163,7 @@ TEST_F(PortFailureTest, FullDeviceReportsDiskFullAtTheStatement)
     channel.WriteByte(0x0A);
     channel.EndStatement();
     EXPECT_EQ(PendingError(), 101);
-    EXPECT_THROW(rq::Check(), rq::EInOutError);
+    EXPECT_TRUE(RaisesInOutError([] { rq::Check(); }, 101, "Disk full"));
     channel.WriteText(std::string(200, 'x'));  // writes go on being attempted
     EXPECT_EQ(PendingError(), 101);
     PendingError() = 0;
@@ -249,12 +222,7 @@ TEST_F(PortFailureTest, BlockDeviceIsNoRecognisedType)
 TEST_F(PortFailureTest, ErrorCodeOutsideTheTable)
 {
     PendingError() = 32;
-    try {
-        rq::Check();
-        FAIL();
-    } catch (const rq::EInOutError& error) {
-        EXPECT_EQ(error.Message(), "I/O error 32");
-    }
+    EXPECT_TRUE(RaisesInOutError([] { rq::Check(); }, 32, "I/O error 32"));
 }
 
 }  // namespace

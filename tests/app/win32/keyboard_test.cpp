@@ -4,13 +4,13 @@
 #include <windows.h>
 
 #include "first_receipt.h"
+#include "form_design.h"
 #include "window_fixture.h"
 
 namespace rq::test {
 namespace {
 
-const std::vector<std::string> tabOrder = {"Button1", "Button2", "Button3", "Button4",
-                                           "Button5", "Edit1",   "Button6"};
+const std::vector<std::string> tabOrder = DesignedTabOrder();
 
 using KeyboardTest = WindowTest;
 
@@ -18,8 +18,6 @@ std::string Next(std::size_t index, int step)
 {
     return tabOrder[(index + tabOrder.size() + static_cast<std::size_t>(step)) % tabOrder.size()];
 }
-
-std::wstring Wide(const std::string& name) { return std::wstring(name.begin(), name.end()); }
 
 // The field's selection: "start-end".
 std::string Selection(HWND field)
@@ -73,7 +71,7 @@ TEST_F(KeyboardTest, ArrowsOnAButtonMoveAlongTheTabOrder)
             continue;
         for (const auto& arrow : arrows) {
             SCOPED_TRACE(tabOrder[i] + " key " + std::to_string(arrow.key));
-            SetFocus(Find(Wide(tabOrder[i]).c_str()));
+            SetFocus(Find(tabOrder[i]));
             ASSERT_EQ(FocusName(), tabOrder[i]);
             Press(arrow.key, false, true);
             EXPECT_EQ(FocusName(), Next(i, arrow.step));
@@ -110,7 +108,7 @@ TEST_F(KeyboardTest, EnterInTheFieldAndEscapeDoNothing)
                    {"Button1", VK_ESCAPE, false}, {"Button6", VK_ESCAPE, false}};
     for (const auto& press : presses) {
         SCOPED_TRACE(std::string(press.focus) + " key " + std::to_string(press.key));
-        SetFocus(Find(Wide(press.focus).c_str()));
+        SetFocus(Find(press.focus));
         ErrorBoxWatch box;
         Press(press.key, false, press.extended);
         EXPECT_EQ(FocusName(), press.focus);
@@ -131,11 +129,11 @@ TEST_F(KeyboardTest, FieldSelectsItsWholeTextUnlessFocusedByTheMouse)
                 {"Button6", VK_UP, false}};
     for (const auto& way : ways) {
         SCOPED_TRACE(std::string(way.from) + " key " + std::to_string(way.key));
-        SetFocus(Find(Wide(way.from).c_str()));
+        SetFocus(Find(way.from));
         SendMessageW(Edit1(), EM_SETSEL, 1, 1);
         Press(way.key, way.shift, way.key != VK_TAB);
         ASSERT_EQ(FocusName(), "Edit1");
-        EXPECT_EQ(Selection(Edit1()), "0-4") << "all of COM1";
+        EXPECT_EQ(Selection(Edit1()), "0-" + std::to_string(WindowText(Edit1()).size())) << "all of its text";
     }
 
     SetFocus(Find(L"Button1"));

@@ -14,6 +14,8 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include "tool_commands.h"
+
 namespace rq::test {
 
 void WindowDriver::Start()
@@ -51,8 +53,9 @@ std::string WindowDriver::ErrorRound(const std::string& field, const std::string
     Button("Button1")->setFocus(Qt::TabFocusReason);
     for (int i = 0; i < 3; ++i)
         Press(Qt::Key_Tab);
-    if (FocusName() != "Button4")
-        return "focus not on Button4 before the click";
+    const std::string cut = ToolCommandNamed("Cut").button;
+    if (FocusName() != cut)
+        return "focus not on " + cut + " before the click";
     const std::multiset<std::string> before = OpenTargets();
     ErrorBoxWatch box;
     Press(Qt::Key_Space);
@@ -61,7 +64,7 @@ std::string WindowDriver::ErrorRound(const std::string& field, const std::string
     const std::string leftOpen = NewTargets(before, OpenTargets());
 
     SetField(feedPath);
-    Click("Button3");
+    Click(ToolCommandNamed("Feed").button);
     QFile feedFile(QString::fromStdString(feedPath));
     const std::string feed = feedFile.open(QIODevice::ReadOnly)
                                  ? feedFile.readAll().toHex(' ').toUpper().toStdString()

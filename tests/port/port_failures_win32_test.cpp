@@ -1,0 +1,226 @@
+// The port's failures as Windows shows them: names it cannot open, the one
+// mapping of our own (COM10 and above), sharing modes, and named pipes. No
+// case here names a port of the machine: COM1 to COM9 and LPT1 to LPT9 are
+// devices in every folder, and COM12 and LPT12 are used only where they lead
+// to the test terminal (port_channel_win32_test.cpp).
+
+#include <string>
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "channel_test.h"
+#include "one_statement.h"
+#include "port/port_channel.h"
+#include "targets.h"
+
+namespace {
+
+using rq::PendingError;
+using rq::PortChannel;
+using rq::test::SendOneStatement;
+
+using PortNameTest = rq::test::ChannelTest;
+
+TEST_F(PortNameTest, NamesThatCannotBeOpened)
+{
+    const struct {
+        std::string name;
+        int code;
+    } cases[] = {
+        {"\\\\.\\rq4700-no-such-port", 2},  // a device that does not exist
+        {"\\\\.\\pipe\\rq4700-no-such-pipe", 2},
+        {dir / "no-such-folder/port", 3},
+        {dir / "no-such-folder\\port", 3},
+        {dir.Path(), 5},  // a folder
+        {dir / std::string(300, 'n'), 3},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SendOneStatement(c.name), c.code) << c.name.substr(0, 80);
+}
+
+TEST_F(PortNameTest, NameOfExactly259BytesIsUsed)
+{
+    std::string path = dir / std::string(200, 'd');
+    ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr)) << GetLastError();
+    path += "\\" + std::string(259 - path.size() - 1, 'f');
+    ASSERT_EQ(path.size(), 259u);
+    EXPECT_EQ(SendOneStatement(path), 0);
+    EXPECT_EQ(rq::test::ReadFile(path), "\x1B\x07");
+}
+
+TEST_F(PortNameTest, OnlyHighPortNumbersGetTheDevicePrefix)
+{
+    // Relative names land in the working folder, here a temporary one.
+    const char* const files[] = {"COMX", "COM0", "COM010", "COM1x", "COM12x", "xCOM12", "COM 12",
+                                 "COM",  "LPT",  "LPT010", "LPTX",  "LPT1x",  "LPT12.txt"};
+    char previous[MAX_PATH];
+    ASSERT_NE(GetCurrentDirectoryA(sizeof previous, previous), 0u);
+    ASSERT_TRUE(SetCurrentDirectoryA(dir.Path().c_str()));
+    for (const char* name : files)
+        EXPECT_EQ(SendOneStatement(name), 0) << name;
+    SetCurrentDirectoryA(previous);
+    for (const char* name : files)
+        EXPECT_EQ(rq::test::ReadFile(dir / name), "\x1B\x07") << name;
+}
+
+TEST_F(PortNameTest, NulIsACharacterDevice)
+{
+    PortChannel channel;
+    channel.Open("NUL");
+    rq::Check();
+    EXPECT_TRUE(channel.FlushesAtStatementEnd());
+    channel.WriteText("\x1B\x07");
+    channel.EndStatement();
+    channel.Close();
+    rq::Check();
+}
+
+// Sharing modes: the channel lets others read its target but not write it,
+// and a target another handle holds for writing is refused.
+
+HANDLE OpenExisting(const std::string& path, DWORD access, DWORD sharing)
+{
+    return CreateFileA(path.c_str(), access, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+class FileSharingTest : public rq::test::ChannelTest {
+protected:
+    void SetUp() override
+    {
+        path = dir / "held.txt";
+        rq::test::WriteFile(path, "another program's output");
+        ChannelTest::SetUp();
+    }
+
+    std::string path;
+};
+
+TEST_F(FileSharingTest, FileHeldWithoutWriteSharingIsRefusedAndLeftAlone)
+{
+    const struct {
+        const char* holder;
+        DWORD access;
+        DWORD sharing;
+        int code;
+    } cases[] = {
+        {"a writer that shares reading", GENERIC_WRITE, FILE_SHARE_READ, 32},
+        {"a writer that shares everything", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, 32},
+        {"a reader that shares only reading", GENERIC_READ, FILE_SHARE_READ, 32},
+        {"a reader that shares writing", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.holder);
+        rq::test::WriteFile(path, "another program's output");
+        const HANDLE holder = OpenExisting(path, c.access, c.sharing);
+        ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(SendOneStatement(path), c.code);
+        CloseHandle(holder);
+        EXPECT_EQ(rq::test::ReadFile(path), c.code == 0 ? "\x1B\x07" : "another program's output");
+    }
+    EXPECT_EQ(SendOneStatement(path), 0) << "the refusal goes with the holder";
+}
+
+TEST_F(FileSharingTest, OthersMayReadTheTargetButNotWriteIt)
+{
+    PortChannel channel;
+    channel.Open(path);
+    rq::Check();
+    const HANDLE reader = OpenExisting(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    EXPECT_NE(reader, INVALID_HANDLE_VALUE) << "error " << GetLastError();
+    if (reader != INVALID_HANDLE_VALUE)
+        CloseHandle(reader);
+    const HANDLE writer = OpenExisting(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    if (writer != INVALID_HANDLE_VALUE)
+        CloseHandle(writer);
+    channel.Close();
+    rq::Check();
+}
+
+// Named pipes: a recognised type that is not a character device, so the
+// bytes wait for a full buffer or the close; and a pipe whose reader has
+// gone is an error, not a success.
+
+class NamedPipeTest : public rq::test::ChannelTest {
+protected:
+    void SetUp() override
+    {
+        reader = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT,
+                                  1, 4096, 4096, 0, nullptr);
+        ASSERT_NE(reader, INVALID_HANDLE_VALUE) << "error " << GetLastError();
+        ChannelTest::SetUp();
+    }
+    void TearDown() override
+    {
+        ChannelTest::TearDown();
+        if (reader != INVALID_HANDLE_VALUE)
+            CloseHandle(reader);
+    }
+
+    DWORD Waiting() const
+    {
+        DWORD waiting = 0;
+        PeekNamedPipe(reader, nullptr, 0, nullptr, &waiting, nullptr);
+        return waiting;
+    }
+
+    std::string Received() const
+    {
+        std::string received(Waiting(), '\0');
+        DWORD count = 0;
+        if (!received.empty() && !::ReadFile(reader, received.data(), static_cast<DWORD>(received.size()), &count,
+                                             nullptr))
+            return "read failed";
+        received.resize(count);
+        return received;
+    }
+
+    const std::string name = "\\\\.\\pipe\\rq4700-test-" + std::to_string(GetCurrentProcessId());
+    HANDLE reader = INVALID_HANDLE_VALUE;
+};
+
+TEST_F(NamedPipeTest, BytesWaitForTheCloseOrAFullBuffer)
+{
+    PortChannel channel;
+    channel.Open(name);
+    rq::Check();
+    EXPECT_FALSE(channel.FlushesAtStatementEnd());
+    channel.WriteText("\x1B\x07");
+    channel.EndStatement();
+    rq::Check();
+    EXPECT_EQ(Waiting(), 0u) << "bytes went out at a statement end";
+    channel.WriteText(std::string(126, 'p'));
+    EXPECT_EQ(Waiting(), 128u) << "a full buffer goes out at once";
+    channel.WriteByte('q');
+    channel.Close();
+    rq::Check();
+    EXPECT_EQ(rq::test::Hex(Received()), rq::test::Hex("\x1B\x07" + std::string(126, 'p') + "q"));
+}
+
+TEST_F(NamedPipeTest, PipeWhoseReaderHasGoneFailsAtTheWrite)
+{
+    PortChannel channel;
+    channel.Open(name);
+    rq::Check();
+    CloseHandle(reader);
+    reader = INVALID_HANDLE_VALUE;
+    channel.WriteText("\x1B\x07");
+    channel.EndStatement();
+    rq::Check();
+    channel.Close();
+    EXPECT_EQ(PendingError(), 232) << "the pipe is being closed";
+    PendingError() = 0;
+}
+
+TEST_F(NamedPipeTest, PipeWithoutAFreeInstanceIsRefused)
+{
+    // The one instance is taken by a first client.
+    const HANDLE first = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(first, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(SendOneStatement(name), 231);
+    CloseHandle(first);
+}
+
+}  // namespace

@@ -19,24 +19,28 @@
 namespace rq::test {
 
 struct WordCase {
+    const char* name;         // of the case, in plain ASCII
     const char* word;         // as typed
     const char* command;      // its entry in commands[]
     const char* description;  // what the report calls it
 };
 
-inline void PrintTo(const WordCase& word, std::ostream* out) { *out << word.word; }
+inline void PrintTo(const WordCase& word, std::ostream* out) { *out << word.name; }
 
 inline const WordCase singleCommandWords[] = {
-    {"bipe", "SendBeep", "bipe"},
-    {"avanco", "SendFeed", "avanço de linha"},
-    {"avanço", "SendFeed", "avanço de linha"},
+    {"bipe", "bipe", "SendBeep", "bipe"},
+    {"avanco", "avanco", "SendFeed", "avanço de linha"},
+    {"avanco_utf8", "avanço", "SendFeed", "avanço de linha"},
 #ifndef _WIN32  // the Windows command line comes in its code page, tested there as typed
-    {"avan\xE7o", "SendFeed", "avanço de linha"},  // the same word from a Latin-1 terminal
+    {"avanco_latin1", "avan\xE7o", "SendFeed", "avanço de linha"},  // from a Latin-1 terminal
 #endif
-    {"guilhotina", "SendCut", "corte do papel"},
-    {"gaveta", "SendDrawerPulse", "pulso da gaveta"},
-    {"autoteste", "SendSelfTest", "autoteste"},
+    {"guilhotina", "guilhotina", "SendCut", "corte do papel"},
+    {"gaveta", "gaveta", "SendDrawerPulse", "pulso da gaveta"},
+    {"autoteste", "autoteste", "SendSelfTest", "autoteste"},
 };
+
+// Each case's name in the test's name.
+inline std::string WordCaseName(const ::testing::TestParamInfo<WordCase>& info) { return info.param.name; }
 
 // The command's bytes as hexadecimal pairs.
 inline std::string HexOf(const char* command)

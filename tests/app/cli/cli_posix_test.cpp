@@ -31,7 +31,7 @@ TEST_P(WordPosixTest, TerminalGetsExactlyTheActionsBytes)
     EXPECT_EQ(result.output, Sent(GetParam().description, CountOf(GetParam().command), terminal.DeviceName()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Words, WordPosixTest, ::testing::ValuesIn(singleCommandWords));
+INSTANTIATE_TEST_SUITE_P(Words, WordPosixTest, ::testing::ValuesIn(singleCommandWords), WordCaseName);
 
 TEST_F(CliPosixTest, TerminalGetsTheListInOrderAndTheReceiptWhole)
 {

@@ -25,7 +25,7 @@ TEST_P(WordTest, FileHoldsExactlyTheActionsBytes)
     EXPECT_EQ(result.errors, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Words, WordTest, ::testing::ValuesIn(singleCommandWords));
+INSTANTIATE_TEST_SUITE_P(Words, WordTest, ::testing::ValuesIn(singleCommandWords), WordCaseName);
 
 TEST_F(CliTest, ReportSaysOneByteAsOne)
 {

@@ -1,6 +1,7 @@
 // rq4700-enviar on what only Windows has here: named pipes with a fixed
-// number of instances, and the ports the test script points at a pseudo-
-// terminal under Wine (COM1, the field's default, and COM12).
+// number of instances, the ports the test script points at a pseudo-
+// terminal under Wine (COM1, the field's default, and COM12), and the kind
+// of program file.
 
 #include <string>
 
@@ -101,6 +102,22 @@ TEST_F(WinePortTest, ReportSaysWhatAHighPortNumberWasOpenedAs)
     EXPECT_EQ(result.status, 0) << result.errors;
     EXPECT_EQ(Hex(port.Take()), HexOf("SendCut"));
     EXPECT_EQ(result.output, Sent("corte do papel", 12, "com12 (\\\\.\\com12)"));
+}
+
+// A console program: a command prompt waits for it and shows what it says.
+// A windowed one would pass every other case here, where the streams are
+// handed over.
+TEST(CliProgramFile, IsAConsoleProgram)
+{
+    const std::string image = ReadFile(RQ_CLI_PROGRAM);
+    IMAGE_DOS_HEADER dos{};
+    IMAGE_NT_HEADERS headers{};
+    ASSERT_GE(image.size(), sizeof dos);
+    image.copy(reinterpret_cast<char*>(&dos), sizeof dos);
+    ASSERT_GE(image.size(), static_cast<std::size_t>(dos.e_lfanew) + sizeof headers);
+    image.copy(reinterpret_cast<char*>(&headers), sizeof headers, static_cast<std::size_t>(dos.e_lfanew));
+    ASSERT_EQ(headers.Signature, static_cast<DWORD>(IMAGE_NT_SIGNATURE));
+    EXPECT_EQ(headers.OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_CUI);
 }
 
 }  // namespace

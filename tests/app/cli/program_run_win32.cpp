@@ -66,7 +66,7 @@ ProgramResult RunProgram(const std::vector<std::string>& arguments, const Progra
     startup.hStdOutput = output;
     startup.hStdError = errors;
     PROCESS_INFORMATION child{};
-    const BOOL started = CreateProcessA(RQ_CLI_PROGRAM, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+    const BOOL started = CreateProcessA(RQ_CLI_PROGRAM, commandLine.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS,
                                         nullptr, streams.folder.empty() ? nullptr : streams.folder.c_str(), &startup,
                                         &child);
     const DWORD startError = GetLastError();

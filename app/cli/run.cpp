@@ -33,6 +33,7 @@ std::string Destination(const std::string& portName)
     return system == portName ? shown : shown + " (" + MessageText(system) + ")";
 }
 
+// The error being handled, as the error box would say it.
 std::string ErrorText()
 {
     try {
@@ -105,7 +106,7 @@ public:
                     return 1;
                 }
                 if (sent_ + failed_ < planned_ && progress_.Due())
-                    progress_.Show(Round() + Counts());
+                    progress_.Show((arguments_.repeat > 1 ? RoundText() + ": " : "") + Counts());
             }
         }
         Finish(false);
@@ -118,10 +119,10 @@ private:
     {
         try {
             action.send(arguments_.portName);
-        } catch (...) {
+        } catch (const std::exception&) {
             ++failed_;
-            Say(Stream::Error, program + (arguments_.portName.empty() ? "saída padrão" : MessageText(arguments_.portName)) +
-                                   ": " + ErrorText() + Where(action));
+            const std::string name = arguments_.portName.empty() ? "saída padrão" : MessageText(arguments_.portName);
+            Say(Stream::Error, program + name + ": " + ErrorText() + Where(action));
             return arguments_.keepGoing;
         }
         ++sent_;
@@ -139,15 +140,13 @@ private:
             return {};
         std::string where = std::string(" [") + action.description;
         if (arguments_.repeat > 1)
-            where += ", rodada " + std::to_string(round_) + " de " + std::to_string(arguments_.repeat);
+            where += ", " + RoundText();
         return where + "]";
     }
 
-    std::string Round() const
+    std::string RoundText() const
     {
-        if (arguments_.repeat == 1)
-            return {};
-        return "rodada " + std::to_string(round_) + " de " + std::to_string(arguments_.repeat) + ": ";
+        return "rodada " + std::to_string(round_) + " de " + std::to_string(arguments_.repeat);
     }
 
     std::string Counts() const
@@ -167,9 +166,7 @@ private:
         if (failed_ > 0 && planned_ > 1) {
             std::string summary = program + Counts();
             if (stopped)
-                summary += arguments_.repeat > 1 ? "; parou na rodada " + std::to_string(round_) + " de " +
-                                                       std::to_string(arguments_.repeat)
-                                                 : "; parou na primeira falha";
+                summary += arguments_.repeat > 1 ? "; parou na " + RoundText() : "; parou na primeira falha";
             Say(Stream::Error, summary);
         } else if (failed_ == 0 && arguments_.repeat > 1 && !arguments_.quiet) {
             Say(report_, Counts());

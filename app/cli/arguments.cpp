@@ -79,7 +79,7 @@ std::string HelpText()
            "                primeira falha\n"
            "  --continuar   segue depois de uma falha e conta as falhas no fim\n"
            "  --quieto      não diz o que deu certo; as falhas sempre aparecem\n"
-           "  --help        esta ajuda\n"
+           "  -h, --help    esta ajuda\n"
            "  --version     a versão\n"
            "\n"
            "Termina com 0 quando tudo foi enviado, 1 quando uma ação falhou e 2 quando a\n"

@@ -2,11 +2,13 @@
 
 // The operating system under the channel: one thin file per system
 // (system_posix.cpp, system_win32.cpp) implements these, and nothing else in
-// the channel knows which system it runs on. Every function returns 0 or the
-// program's error code (error_codes.h), captured where the call failed.
+// the channel knows which system it runs on. Every function but SystemName
+// returns 0 or the program's error code (error_codes.h), captured where the
+// call failed.
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include "port/port_channel.h"
 
@@ -15,6 +17,10 @@ namespace rq::os {
 using TargetPtr = std::unique_ptr<Target, TargetRelease>;
 
 enum class TargetKind { CharacterDevice, DiskFile, Pipe, RemoteFile, Unknown };
+
+// The path a non-empty name is opened by: the system's own device names for
+// the original system's port names that need one, else the name as typed.
+std::string SystemName(const char* name);
 
 // Opens a non-empty name, already checked to be at most 259 bytes with no
 // zero byte in it, for writing: a missing file is created, an existing one

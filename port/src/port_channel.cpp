@@ -38,6 +38,7 @@ void PortChannel::Open(std::string_view name)
     os::Release(std::move(target_));
     std::memset(name_, 0, sizeof name_);
     position_ = 0;
+    bytesWritten_ = 0;
     flushAtStatementEnd_ = false;
 
     // A name the field cannot hold, or one the system would cut at a zero
@@ -78,6 +79,8 @@ int PortChannel::Flush()
     const std::size_t count = position_;
     position_ = 0;  // written or lost: the buffer is empty either way
     const int error = os::Write(*target_, buffer_, count);
+    if (error == 0)
+        bytesWritten_ += count;
     Latch(error);
     return error;
 }

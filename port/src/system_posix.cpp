@@ -30,11 +30,9 @@ void TargetRelease::operator()(Target* target) const noexcept
     Release(TargetPtr(target));
 }
 
-namespace {
-
 // The names Windows gives the first nine serial and parallel ports, exactly
 // as it knows them (no spaces, nothing appended), open their Linux devices.
-std::string DevicePath(const char* name)
+std::string SystemName(const char* name)
 {
     const PortDeviceName device = ParsePortDeviceName(name);
     if (device.number < 1 || device.number > 9)
@@ -43,6 +41,8 @@ std::string DevicePath(const char* name)
     return device.kind == PortDeviceName::Serial ? std::string("/dev/ttyS") + index
                                                  : std::string("/dev/lp") + index;
 }
+
+namespace {
 
 bool NamesDevice(const std::string& path) { return path.compare(0, 5, "/dev/") == 0; }
 
@@ -198,7 +198,7 @@ int WriteToPipe(int fd, const unsigned char* bytes, std::size_t count)
 int OpenForOutput(const char* name, TargetPtr& target) noexcept
 {
     try {
-        const std::string path = DevicePath(name);
+        const std::string path = SystemName(name);
         int fd = -1;
         if (const int error = OpenDescriptor(path, fd))
             return error;

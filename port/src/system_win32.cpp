@@ -1,5 +1,5 @@
-#include <cstring>
 #include <new>
+#include <string>
 
 #include <windows.h>
 
@@ -29,11 +29,6 @@ int LastErrorCode() noexcept
     return error == ERROR_SUCCESS ? code::GeneralFailure : static_cast<int>(error);
 }
 
-// COM10 and above, LPT10 and above: Windows knows them as devices only
-// under "\\.\"; without it the port would silently become a file of that
-// name. Exactly those names, in any letter case: no spaces, no leading zero.
-bool NeedsDevicePrefix(const char* name) { return ParsePortDeviceName(name).number >= 10; }
-
 int Adopt(HANDLE handle, bool owned, TargetPtr& target) noexcept
 {
     Target* opened = new (std::nothrow) Target;
@@ -50,15 +45,23 @@ int Adopt(HANDLE handle, bool owned, TargetPtr& target) noexcept
 
 }  // namespace
 
+// COM10 and above, LPT10 and above: Windows knows them as devices only
+// under "\\.\"; without it the port would silently become a file of that
+// name. Exactly those names, in any letter case: no spaces, no leading zero.
+std::string SystemName(const char* name)
+{
+    return ParsePortDeviceName(name).number >= 10 ? std::string("\\\\.\\") + name : std::string(name);
+}
+
 int OpenForOutput(const char* name, TargetPtr& target) noexcept
 {
-    char path[4 + PortChannel::NameCapacity] = "\\\\.\\";
-    const char* systemName = name;
-    if (NeedsDevicePrefix(name)) {
-        std::strcpy(path + 4, name);
-        systemName = path;
+    std::string path;
+    try {
+        path = SystemName(name);
+    } catch (const std::bad_alloc&) {
+        return code::NotEnoughMemory;
     }
-    const HANDLE handle = CreateFileA(systemName, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+    const HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return LastErrorCode();

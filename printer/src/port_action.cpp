@@ -4,25 +4,34 @@ namespace rq {
 
 namespace {
 std::string currentPortName;
+std::size_t lastActionByteCount = 0;
+
+void CloseAndCheck(PortChannel& channel)
+{
+    channel.Close();
+    lastActionByteCount = channel.BytesWritten();
+    Check();
 }
+}  // namespace
 
 const std::string& CurrentPortName() noexcept { return currentPortName; }
+
+std::size_t LastActionByteCount() noexcept { return lastActionByteCount; }
 
 void RunPortAction(const std::string& portName, const std::function<void(PortChannel&)>& body)
 {
     currentPortName = portName;
+    lastActionByteCount = 0;
     PortChannel channel;
     channel.Open(currentPortName);
     Check();
     try {
         body(channel);
     } catch (...) {
-        channel.Close();
-        Check();
+        CloseAndCheck(channel);
         throw;
     }
-    channel.Close();
-    Check();
+    CloseAndCheck(channel);
 }
 
 }  // namespace rq

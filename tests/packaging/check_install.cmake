@@ -34,8 +34,8 @@ if(NOT header STREQUAL "89504e470d0a1a0a0000000d494844520000002000000020")
   message(FATAL_ERROR "the icon is not a 32 x 32 PNG: ${header}")
 endif()
 
-# Every manual page formats without a single groff warning; the program's page
-# lists every text the error box can show.
+# Every manual page formats without a single groff warning; the pages of the
+# window and of the program without one list every text the error box can show.
 foreach(file IN LISTS rq_expected_files)
   if(file MATCHES "^share/man/man1/(.*)\\.1\\.gz$")
     execute_process(
@@ -48,12 +48,14 @@ foreach(file IN LISTS rq_expected_files)
     set(page_${CMAKE_MATCH_1} "${page}")
   endif()
 endforeach()
-foreach(text IN ITEMS "File not found." "Invalid filename." "Too many open files."
-    "File access denied." "Disk full." "I/O error 19." "I/O error 32."
-    "I/O error 105." "I/O error 109." "I/O error 233." "I/O error 1117."
-    "I/O error 31." "dialout")
-  string(FIND "${page_rq4700-teste}" "${text}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "rq4700-teste(1) does not mention \"${text}\"")
-  endif()
+foreach(program IN ITEMS rq4700-teste rq4700-enviar)
+  foreach(text IN ITEMS "File not found." "Invalid filename." "Too many open files."
+      "File access denied." "Disk full." "I/O error 19." "I/O error 32."
+      "I/O error 105." "I/O error 109." "I/O error 233." "I/O error 1117."
+      "I/O error 31." "dialout")
+    string(FIND "${page_${program}}" "${text}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "${program}(1) does not mention \"${text}\"")
+    endif()
+  endforeach()
 endforeach()

@@ -2,9 +2,11 @@
 # exactly that. Included by the install and package checks.
 set(rq_expected_files
   bin/rq4700-teste
+  bin/rq4700-enviar
   share/applications/rq4700-teste.desktop
   share/icons/hicolor/32x32/apps/rq4700-teste.png
-  share/man/man1/rq4700-teste.1.gz)
+  share/man/man1/rq4700-teste.1.gz
+  share/man/man1/rq4700-enviar.1.gz)
 if(WITH_SIM)
   list(APPEND rq_expected_files
     bin/rq4700-sim

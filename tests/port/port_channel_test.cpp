@@ -46,6 +46,28 @@ TEST_F(PortChannelTest, FileGetsBytesOnlyInFullBuffersAndAtClose)
     EXPECT_EQ(rq::test::ReadFile(path), std::string(100, 'a') + "\r\n" + std::string(26, 'b') + "c");
 }
 
+TEST_F(PortChannelTest, BytesWrittenCountsWhatReachedTheSystem)
+{
+    const std::string path = dir / "count.bin";
+    PortChannel channel;
+    channel.Open(path);
+    rq::Check();
+    channel.WriteText(std::string(127, 'a'));
+    channel.EndStatement();
+    EXPECT_EQ(channel.BytesWritten(), 0u) << "bytes still in the buffer are not written";
+    channel.WriteText("bc");
+    EXPECT_EQ(channel.BytesWritten(), 128u);
+    channel.Close();
+    rq::Check();
+    EXPECT_EQ(channel.BytesWritten(), 129u) << "the count stays readable after the close";
+    EXPECT_EQ(rq::test::ReadFile(path).size(), 129u);
+
+    channel.Open(path);
+    EXPECT_EQ(channel.BytesWritten(), 0u) << "each open counts afresh";
+    channel.Close();
+    rq::Check();
+}
+
 TEST_F(PortChannelTest, BytesPassThroughUnchangedAcrossBufferBoundaries)
 {
     const std::string path = dir / "all-bytes.bin";

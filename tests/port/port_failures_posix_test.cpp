@@ -163,6 +163,7 @@ TEST_F(PortFailureTest, FullDeviceReportsDiskFullAtTheStatement)
     channel.WriteByte(0x0A);
     channel.EndStatement();
     EXPECT_EQ(PendingError(), 101);
+    EXPECT_EQ(channel.BytesWritten(), 0u) << "a failed write's bytes are not counted";
     EXPECT_TRUE(RaisesInOutError([] { rq::Check(); }, 101, "Disk full"));
     channel.WriteText(std::string(200, 'x'));  // writes go on being attempted
     EXPECT_EQ(PendingError(), 101);

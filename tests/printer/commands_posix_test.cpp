@@ -69,6 +69,7 @@ TEST(RunPortActionTest, StopsAtTheFirstFailingStatement)
 {
     rq::test::PseudoTerminal terminal;
     rq::test::ExpectActionStopsAtTheFirstFailingStatement(terminal.DeviceName(), terminal);
+    EXPECT_EQ(rq::LastActionByteCount(), 3u) << "the statement that went out before the failure";
 }
 
 }  // namespace

@@ -25,13 +25,17 @@ TEST_P(CommandTest, FileHoldsExactlyTheByteStream)
     GetParam().action(path);
     EXPECT_EQ(Hex(rq::test::ReadFile(path)), GetParam().bytes);
     EXPECT_EQ(rq::CurrentPortName(), path);
+    EXPECT_EQ(rq::LastActionByteCount(), rq::test::ReadFile(path).size());
 }
 
 TEST_P(CommandTest, FailedOpenSendsNothingAndKeepsTheName)
 {
+    GetParam().action(dir / "port.bin");
+    ASSERT_NE(rq::LastActionByteCount(), 0u);
     const std::string name = dir / "missing-folder/port";
     EXPECT_TRUE(RaisesInOutError([&] { GetParam().action(name); }, 3, "Invalid filename"));
     EXPECT_EQ(rq::CurrentPortName(), name);
+    EXPECT_EQ(rq::LastActionByteCount(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, CommandTest, ::testing::ValuesIn(commands),

@@ -30,6 +30,7 @@ TEST_F(TestReceiptTest, FileHoldsTheWholeFirstReceipt)
     rq::PrintTestReceipt(path, FixedClock());
     const std::string received = rq::test::ReadFile(path);
     EXPECT_EQ(received.size(), 501u);
+    EXPECT_EQ(rq::LastActionByteCount(), 501u);
     EXPECT_EQ(Hex(received), Hex(wholeReceipt));
     EXPECT_EQ(DateLine(received), "Data:22/12/2026 Hora:14:05:09   COO:272921\r\n");
 }

@@ -58,12 +58,17 @@ public:
     bool FlushesAtStatementEnd() const noexcept { return flushAtStatementEnd_; }
     const char* Name() const noexcept { return name_; }
 
+    // The bytes the system has accepted since Open: those of every write it
+    // completed; a failed write's bytes are lost and not counted.
+    std::size_t BytesWritten() const noexcept { return bytesWritten_; }
+
 private:
     int Flush();
 
     char name_[NameCapacity] = {};
     unsigned char buffer_[BufferSize] = {};
     std::size_t position_ = 0;
+    std::size_t bytesWritten_ = 0;
     bool flushAtStatementEnd_ = false;
     std::unique_ptr<os::Target, os::TargetRelease> target_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -9,6 +10,11 @@ namespace rq {
 
 // The port name of the last action, kept until the program ends.
 const std::string& CurrentPortName() noexcept;
+
+// The bytes the last action's channel handed to the system (its
+// BytesWritten at the close), whether or not the action failed; 0 after an
+// open that failed.
+std::size_t LastActionByteCount() noexcept;
 
 // The frame of every printer action: stores portName as CurrentPortName(),
 // opens a fresh channel on it and checks, runs body (which checks after each

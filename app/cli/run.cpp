@@ -1,0 +1,195 @@
+#include "run.h"
+
+#include <chrono>
+#include <exception>
+#include <string>
+
+#include "console.h"
+#include "error_display.h"
+#include "port/in_out_error.h"
+#include "port/port_name.h"
+#include "printer/port_action.h"
+
+namespace rq::cli {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::string program = "rq4700-enviar: ";
+
+std::string Count(unsigned long long count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// Where the name led: the name, and what the system got if that differs.
+std::string Destination(const std::string& portName)
+{
+    if (portName.empty())
+        return "a saída padrão";
+    const std::string system = SystemPortName(portName);
+    const std::string shown = MessageText(portName);
+    return system == portName ? shown : shown + " (" + MessageText(system) + ")";
+}
+
+// The error being handled, as the error box would say it.
+std::string ErrorText()
+{
+    try {
+        throw;
+    } catch (const EInOutError& error) {
+        return ErrorBoxText(error.Message()) + " (" + std::to_string(error.ErrorCode()) + ")";
+    } catch (const Exception& error) {
+        return ErrorBoxText(error.Message());
+    } catch (const std::exception& error) {
+        return ErrorBoxText(error.what());
+    }
+}
+
+// A line on standard error that says how far a long run has come, shown
+// once the run has taken a second, redrawn a few times a second, and
+// erased before any other message and at the end.
+class Progress {
+public:
+    Progress() : enabled_(IsTerminal(Stream::Error)), start_(Clock::now()) {}
+
+    bool Due() const
+    {
+        if (!enabled_)
+            return false;
+        const Clock::time_point now = Clock::now();
+        return now - start_ >= std::chrono::seconds(1) && now - shown_ >= std::chrono::milliseconds(250);
+    }
+
+    void Show(const std::string& text)
+    {
+        std::string line = "\r" + text;
+        if (text.size() < width_)
+            line += std::string(width_ - text.size(), ' ');
+        Write(Stream::Error, line);
+        width_ = text.size() > width_ ? text.size() : width_;
+        shown_ = Clock::now();
+    }
+
+    void Erase()
+    {
+        if (width_ == 0)
+            return;
+        Write(Stream::Error, "\r" + std::string(width_, ' ') + "\r");
+        width_ = 0;
+    }
+
+private:
+    bool enabled_;
+    Clock::time_point start_;
+    Clock::time_point shown_{};
+    std::size_t width_ = 0;
+};
+
+class Run {
+public:
+    explicit Run(const Arguments& arguments)
+        : arguments_(arguments),
+          planned_(static_cast<unsigned long long>(arguments.repeat) * arguments.actions.size()),
+          // What went well goes where the bytes do not.
+          report_(arguments.portName.empty() ? Stream::Error : Stream::Output)
+    {
+    }
+
+    int Go()
+    {
+        for (round_ = 1; round_ <= arguments_.repeat; ++round_) {
+            for (const Action* action : arguments_.actions) {
+                if (!Send(*action)) {
+                    Finish(true);
+                    return 1;
+                }
+                if (sent_ + failed_ < planned_ && progress_.Due())
+                    progress_.Show((arguments_.repeat > 1 ? RoundText() + ": " : "") + Counts());
+            }
+        }
+        Finish(false);
+        return failed_ == 0 ? 0 : 1;
+    }
+
+private:
+    // False when the run must stop here.
+    bool Send(const Action& action)
+    {
+        try {
+            action.send(arguments_.portName);
+        } catch (const std::exception&) {
+            ++failed_;
+            const std::string name = arguments_.portName.empty() ? "saída padrão" : MessageText(arguments_.portName);
+            Say(Stream::Error, program + name + ": " + ErrorText() + Where(action));
+            return arguments_.keepGoing;
+        }
+        ++sent_;
+        if (!arguments_.quiet)
+            Say(report_, std::string(action.description) + ": " +
+                             Count(LastActionByteCount(), "byte enviado", "bytes enviados") + " para " +
+                             Destination(arguments_.portName));
+        return true;
+    }
+
+    // Which action of a longer run failed.
+    std::string Where(const Action& action) const
+    {
+        if (planned_ == 1)
+            return {};
+        std::string where = std::string(" [") + action.description;
+        if (arguments_.repeat > 1)
+            where += ", " + RoundText();
+        return where + "]";
+    }
+
+    std::string RoundText() const
+    {
+        return "rodada " + std::to_string(round_) + " de " + std::to_string(arguments_.repeat);
+    }
+
+    std::string Counts() const
+    {
+        const std::string failures = failed_ == 0   ? "nenhuma falhou"
+                                     : failed_ == 1 ? "1 falhou"
+                                                    : std::to_string(failed_) + " falharam";
+        return std::to_string(sent_) + " de " + std::to_string(planned_) + " ações enviadas, " + failures;
+    }
+
+    // The summary of a run of more than one action: on standard error when
+    // something failed, else where the report goes, unless quiet, and only
+    // for a repeated list.
+    void Finish(bool stopped)
+    {
+        progress_.Erase();
+        if (failed_ > 0 && planned_ > 1) {
+            std::string summary = program + Counts();
+            if (stopped)
+                summary += arguments_.repeat > 1 ? "; parou na " + RoundText() : "; parou na primeira falha";
+            Say(Stream::Error, summary);
+        } else if (failed_ == 0 && arguments_.repeat > 1 && !arguments_.quiet) {
+            Say(report_, Counts());
+        }
+    }
+
+    void Say(Stream stream, const std::string& line)
+    {
+        progress_.Erase();
+        Write(stream, line + "\n");
+    }
+
+    const Arguments& arguments_;
+    const unsigned long long planned_;
+    const Stream report_;
+    Progress progress_;
+    unsigned long round_ = 0;
+    unsigned long long sent_ = 0;
+    unsigned long long failed_ = 0;
+};
+
+}  // namespace
+
+int RunActions(const Arguments& arguments) { return Run(arguments).Go(); }
+
+}  // namespace rq::cli

@@ -1,0 +1,138 @@
+// rq4700-enviar on the targets only POSIX systems have here: pseudo-
+// terminals, a file that may not grow, a FIFO that fills up.
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "cli_cases.h"
+#include "program_run.h"
+#include "targets.h"
+
+namespace rq::test {
+namespace {
+
+using namespace std::string_literals;
+
+using CliPosixTest = CliTest;
+class WordPosixTest : public CliTestWithParam<WordCase> {};
+
+TEST_P(WordPosixTest, TerminalGetsExactlyTheActionsBytes)
+{
+    PseudoTerminal terminal;
+    const ProgramResult result = Run({"--porta", terminal.DeviceName(), GetParam().word});
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(Hex(terminal.Take()), HexOf(GetParam().command));
+    EXPECT_EQ(result.output, Sent(GetParam().description, CountOf(GetParam().command), terminal.DeviceName()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, WordPosixTest, ::testing::ValuesIn(singleCommandWords), WordCaseName);
+
+TEST_F(CliPosixTest, TerminalGetsTheListInOrderAndTheReceiptWhole)
+{
+    PseudoTerminal terminal;
+    const ProgramResult result = Run({"--porta", terminal.DeviceName(), "guilhotina", "bipe", "recibo", "gaveta"});
+    EXPECT_EQ(result.status, 0) << result.errors;
+    const std::string received = terminal.Take();
+    const std::string cut = "\x0A\x0D\x0A\x0A\x0D\x0A\x0A\x0D\x0A\x1D\x56"s + '\0';
+    const std::string receipt = ExpectedReceipt(received);
+    EXPECT_EQ(Hex(received), Hex(cut + "\x1B\x07" + receipt + "\x1B\x70\x00\x96\xFF"s));
+    const std::string& port = terminal.DeviceName();
+    EXPECT_EQ(result.output, Sent("corte do papel", 12, port) + Sent("bipe", 2, port) +
+                                 Sent("recibo de teste", receipt.size(), port) + Sent("pulso da gaveta", 5, port));
+}
+
+TEST_F(CliPosixTest, NamesOtherThanTheFirstNinePortsGoAsTyped)
+{
+    const ProgramResult result = Run({"--porta", "COM10", "bipe"});
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(ReadFile(dir / "COM10"), "\x1B\x07");
+    EXPECT_EQ(result.output, Sent("bipe", 2, "COM10"));
+}
+
+TEST_F(CliPosixTest, StandardOutputThatFailsIsReportedOnStandardError)
+{
+    const ProgramResult result = Run({"--porta", "", "gaveta"}, OutputTo("/dev/full"));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errors, "rq4700-enviar: saída padrão: Disk full. (101)\n");
+}
+
+// Standard output, a file that may grow to 5 bytes, is the port: two beeps
+// fit, the third is cut short and fails, and so does every one after it.
+ProgramStreams FiveBytes(const TempDir& dir)
+{
+    ProgramStreams streams = OutputTo(dir / "stdout.bin");
+    streams.fileSizeLimit = 5;
+    return streams;
+}
+
+const std::string twoBeeps = Sent("bipe", 2, "a saída padrão") + Sent("bipe", 2, "a saída padrão");
+
+std::string TooLarge(int round)
+{
+    return "rq4700-enviar: saída padrão: I/O error 223. (223) [bipe, rodada " + std::to_string(round) + " de 5]\n";
+}
+
+TEST_F(CliPosixTest, RepeatStopsAtTheFirstFailure)
+{
+    const ProgramResult result = Run({"--porta", "", "--repetir", "5", "bipe"}, FiveBytes(dir));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errors, twoBeeps + TooLarge(3) +
+                                 "rq4700-enviar: 2 de 5 ações enviadas, 1 falhou; parou na rodada 3 de 5\n");
+    EXPECT_EQ(Hex(ReadFile(dir / "stdout.bin")), "1B 07 1B 07 1B");
+}
+
+TEST_F(CliPosixTest, RepeatGoesOnAfterFailuresWhenAskedAndCountsThem)
+{
+    const ProgramResult result = Run({"--porta", "", "--repetir", "5", "--continuar", "bipe"}, FiveBytes(dir));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errors,
+              twoBeeps + TooLarge(3) + TooLarge(4) + TooLarge(5) + "rq4700-enviar: 2 de 5 ações enviadas, 3 falharam\n");
+}
+
+TEST_F(CliPosixTest, ProgressLineOnlyWhenALongRunHasATerminal)
+{
+    // The first beep waits for room in a full FIFO, which the test makes
+    // only after a second and a half; the run takes longer than a second.
+    const std::string fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int filler = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ASSERT_GE(filler, 0);
+    const std::string block(4096, 'f');
+    while (write(filler, block.data(), block.size()) > 0) {
+    }
+    while (write(filler, "f", 1) > 0) {
+    }
+    close(filler);
+
+    PseudoTerminal terminal;
+    ProgramStreams toTerminal;
+    toTerminal.errorDevice = terminal.DeviceName();
+    std::thread drain([reader] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        char chunk[4096];
+        while (read(reader, chunk, sizeof chunk) > 0) {
+        }
+    });
+    const ProgramResult slow = Run({"--porta", fifo, "--repetir", "2", "--quieto", "bipe"}, toTerminal);
+    drain.join();
+    close(reader);
+    EXPECT_EQ(slow.status, 0);
+    const std::string progress = "rodada 1 de 2: 1 de 2 ações enviadas, nenhuma falhou";
+    EXPECT_EQ(terminal.Take(), "\r" + progress + "\r" + std::string(progress.size(), ' ') + "\r")
+        << "shown after the slow beep, erased at the end";
+
+    const ProgramResult quick = Run({"--porta", "port.bin", "--repetir", "3", "--quieto", "bipe"}, toTerminal);
+    EXPECT_EQ(quick.status, 0);
+    EXPECT_EQ(terminal.Take(), "") << "a quick run shows no progress";
+}
+
+}  // namespace
+}  // namespace rq::test

@@ -1,0 +1,124 @@
+// rq4700-enviar on what only Windows has here: named pipes with a fixed
+// number of instances, the ports the test script points at a pseudo-
+// terminal under Wine (COM1, the field's default, and COM12), and the kind
+// of program file.
+
+#include <string>
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "cli_cases.h"
+#include "program_run.h"
+#include "targets.h"
+#include "wine_test_port.h"
+
+namespace rq::test {
+namespace {
+
+// A named pipe with two instances, each taking one client: two actions
+// find a free instance, every one after them finds none (231).
+class TwoInstancePipeTest : public CliTest {
+protected:
+    void SetUp() override
+    {
+        for (HANDLE& instance : instances) {
+            instance = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 2, 4096, 4096, 0,
+                                        nullptr);
+            ASSERT_NE(instance, INVALID_HANDLE_VALUE) << "error " << GetLastError();
+        }
+    }
+    void TearDown() override
+    {
+        for (HANDLE instance : instances) {
+            if (instance != INVALID_HANDLE_VALUE)
+                CloseHandle(instance);
+        }
+    }
+
+    std::string Received(HANDLE instance) const
+    {
+        DWORD waiting = 0;
+        PeekNamedPipe(instance, nullptr, 0, nullptr, &waiting, nullptr);
+        std::string received(waiting, '\0');
+        DWORD count = 0;
+        if (waiting > 0 && !::ReadFile(instance, received.data(), waiting, &count, nullptr))
+            return "read failed";
+        received.resize(count);
+        return received;
+    }
+
+    std::string Busy(int round) const
+    {
+        return "rq4700-enviar: " + name + ": I/O error 231. (231) [bipe, rodada " + std::to_string(round) + " de 5]\n";
+    }
+
+    const std::string name = "\\\\.\\pipe\\rq4700-cli-test-" + std::to_string(GetCurrentProcessId());
+    HANDLE instances[2] = {INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE};
+};
+
+TEST_F(TwoInstancePipeTest, RepeatStopsAtTheFirstFailure)
+{
+    const ProgramResult result = Run({"--porta", name, "--repetir", "5", "bipe"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, Sent("bipe", 2, name) + Sent("bipe", 2, name));
+    EXPECT_EQ(result.errors, Busy(3) + "rq4700-enviar: 2 de 5 ações enviadas, 1 falhou; parou na rodada 3 de 5\n");
+    for (HANDLE instance : instances)
+        EXPECT_EQ(Hex(Received(instance)), HexOf("Beep"));
+}
+
+TEST_F(TwoInstancePipeTest, RepeatGoesOnAfterFailuresWhenAskedAndCountsThem)
+{
+    const ProgramResult result = Run({"--porta", name, "--repetir", "5", "--continuar", "bipe"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, Sent("bipe", 2, name) + Sent("bipe", 2, name));
+    EXPECT_EQ(result.errors, Busy(3) + Busy(4) + Busy(5) + "rq4700-enviar: 2 de 5 ações enviadas, 3 falharam\n");
+}
+
+class WinePortTest : public CliTest {
+protected:
+    void SetUp() override
+    {
+        if (port.Skipped())
+            GTEST_SKIP() << port.Problem();
+        ASSERT_EQ(port.Problem(), "");
+        port.Take();  // whatever an earlier case left
+    }
+
+    WineTestPort port;
+};
+
+TEST_F(WinePortTest, WithoutAPortNameTheActionsGoToCom1)
+{
+    const ProgramResult result = Run({"bipe", "gaveta"});
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(Hex(port.Take()), HexOf("Beep") + " " + HexOf("DrawerPulse"));
+    EXPECT_EQ(result.output, Sent("bipe", 2, "COM1") + Sent("pulso da gaveta", 5, "COM1"));
+}
+
+TEST_F(WinePortTest, ReportSaysWhatAHighPortNumberWasOpenedAs)
+{
+    const ProgramResult result = Run({"--porta", "com12", "guilhotina"});
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(Hex(port.Take()), HexOf("Cut"));
+    EXPECT_EQ(result.output, Sent("corte do papel", 12, "com12 (\\\\.\\com12)"));
+}
+
+// A console program: a command prompt waits for it and shows what it says.
+// A windowed one would pass every other case here, where the streams are
+// handed over.
+TEST(CliProgramFile, IsAConsoleProgram)
+{
+    const std::string image = ReadFile(RQ_CLI_PROGRAM);
+    IMAGE_DOS_HEADER dos{};
+    IMAGE_NT_HEADERS headers{};
+    ASSERT_GE(image.size(), sizeof dos);
+    image.copy(reinterpret_cast<char*>(&dos), sizeof dos);
+    ASSERT_GE(image.size(), static_cast<std::size_t>(dos.e_lfanew) + sizeof headers);
+    image.copy(reinterpret_cast<char*>(&headers), sizeof headers, static_cast<std::size_t>(dos.e_lfanew));
+    ASSERT_EQ(headers.Signature, static_cast<DWORD>(IMAGE_NT_SIGNATURE));
+    EXPECT_EQ(headers.OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_CUI);
+}
+
+}  // namespace
+}  // namespace rq::test

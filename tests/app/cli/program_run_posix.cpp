@@ -1,0 +1,123 @@
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "program_run.h"
+
+namespace rq::test {
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
+
+// In the child, between fork and exec: no allocation, only calls that are
+// safe there while other threads of the test may hold locks.
+[[noreturn]] void StartChild(char* const argv[], const ProgramStreams& streams, int output, int errors)
+{
+    if (!streams.folder.empty() && chdir(streams.folder.c_str()) != 0)
+        _exit(120);
+    const int input = open("/dev/null", O_RDONLY);
+    if (input < 0 || dup2(input, STDIN_FILENO) < 0)
+        _exit(121);
+    if (streams.noOutput)
+        close(STDOUT_FILENO);
+    else if (dup2(output, STDOUT_FILENO) < 0)
+        _exit(122);
+    if (dup2(errors, STDERR_FILENO) < 0)
+        _exit(123);
+    if (streams.fileSizeLimit >= 0) {
+        const rlimit limit{static_cast<rlim_t>(streams.fileSizeLimit), static_cast<rlim_t>(streams.fileSizeLimit)};
+        signal(SIGXFSZ, SIG_IGN);
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(124);
+    }
+    execv(argv[0], argv);
+    _exit(125);
+}
+
+void ReadUntilClosed(int outputPipe, int errorPipe, ProgramResult& result)
+{
+    pollfd pipes[2] = {{outputPipe, POLLIN, 0}, {errorPipe, POLLIN, 0}};
+    std::string* texts[2] = {&result.output, &result.errors};
+    int open = (outputPipe >= 0) + (errorPipe >= 0);
+    while (open > 0) {
+        if (poll(pipes, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail("poll");
+        }
+        for (int index = 0; index < 2; ++index) {
+            if (pipes[index].fd < 0 || pipes[index].revents == 0)
+                continue;
+            char chunk[4096];
+            const ssize_t count = read(pipes[index].fd, chunk, sizeof chunk);
+            if (count > 0) {
+                texts[index]->append(chunk, static_cast<std::size_t>(count));
+            } else if (count == 0 || errno != EINTR) {
+                close(pipes[index].fd);
+                pipes[index].fd = -1;
+                --open;
+            }
+        }
+    }
+}
+
+// A pipe whose child end is given to the child; -1 for both when not wanted.
+void MakePipe(bool wanted, int ends[2])
+{
+    ends[0] = ends[1] = -1;
+    if (wanted && pipe2(ends, O_CLOEXEC) != 0)
+        Fail("pipe2");
+}
+
+}  // namespace
+
+ProgramResult RunProgram(const std::vector<std::string>& arguments, const ProgramStreams& streams)
+{
+    int outputPipe[2];
+    int errorPipe[2];
+    MakePipe(streams.outputFile.empty() && !streams.noOutput, outputPipe);
+    MakePipe(streams.errorDevice.empty(), errorPipe);
+    int output = outputPipe[1];
+    if (!streams.outputFile.empty() &&
+        (output = open(streams.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)) < 0)
+        Fail("open " + streams.outputFile);
+    int errors = errorPipe[1];
+    if (!streams.errorDevice.empty() &&
+        (errors = open(streams.errorDevice.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC)) < 0)
+        Fail("open " + streams.errorDevice);
+
+    std::string program = RQ_CLI_PROGRAM;
+    std::vector<char*> argv{program.data()};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    const pid_t child = fork();
+    if (child < 0)
+        Fail("fork");
+    if (child == 0)
+        StartChild(argv.data(), streams, output, errors);
+    if (output >= 0)
+        close(output);
+    close(errors);
+
+    ProgramResult result;
+    ReadUntilClosed(outputPipe[0], errorPipe[0], result);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR)
+            Fail("waitpid");
+    }
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+}  // namespace rq::test

@@ -5,3 +5,10 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml,winemenubuilder.exe=}"
 server=$(dirname "$wine")/wineserver
 [ -x "$server" ] || server=wineserver
+
+# Wine writes Linux file names in the locale's character set: without UTF-8
+# (a bare machine or CI may set no locale at all) it cannot make a file whose
+# name goes beyond ASCII.
+if [ "$(locale charmap 2>/dev/null)" != UTF-8 ]; then
+    export LC_ALL=C.UTF-8
+fi

@@ -5,6 +5,6 @@ cd "$(dirname "$0")/.."
 . scripts/common.sh
 
 ensure_packages "${BUILD_PACKAGES[@]}"
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-cmake --build build/release -j "$JOBS"
-exec build/release/app/rq4700-teste "$@"
+cmake --preset release
+cmake --build --preset release
+exec build/release/app/qt/rq4700-teste "$@"

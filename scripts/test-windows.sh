@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Windows flavour with the mingw-w64 cross compiler and runs its
-# tests under Wine, installing what is missing:
-#
-#   bash scripts/test-windows.sh [BUILD_FOLDER]     (default build/windows)
+# Builds the Windows flavour (the windows preset, in build/windows) with the
+# mingw-w64 cross compiler and runs its tests under Wine, installing what is
+# missing.
 #
 # COM1, COM12 and LPT12 of the tests' Wine prefix are pointed at a
 # pseudo-terminal made for this run, never at a port of the machine: Wine
@@ -18,20 +17,16 @@ cd "$(dirname "$0")/.."
 WINDOWS_PACKAGES=(cmake make g++ g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb fonts-wine)
 ensure_packages "${WINDOWS_PACKAGES[@]}"
 
-build=$(realpath -m "${1:-build/windows}")
-cmake --preset windows -B "$build"
-cmake --build "$build" -j "$JOBS"
+build=$PWD/build/windows
+cmake --preset windows
+cmake --build --preset windows
 g++ -std=c++17 -O2 -Wall -Wextra -o "$build/pty_capture" tests/support/pty_capture.cpp
 
-wine=$(command -v wine64 || true)
-[ -n "$wine" ] || wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || wine=$(command -v wine)
-server=$(dirname "$wine")/wineserver
-[ -x "$server" ] || server=$(command -v wineserver)
-
+# The Wine that CTest runs the tests with, in the environment it gives them.
+wine=$(sed -n 's/^RQ_WINE:FILEPATH=//p' "$build/CMakeCache.txt")
+[ -x "$wine" ] || { echo "no Wine found by the windows preset: '$wine'" >&2; exit 1; }
+. cmake/wine-env.sh
 export WINEPREFIX=$build/wine-prefix
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="  # see cmake/wine-run.sh
 ports=(COM1 COM12 LPT12)
 session=$(mktemp -d "${TMPDIR:-/tmp}/rq4700-wine.XXXXXX")
 record=$session/record.bin
@@ -96,4 +91,4 @@ done
 
 export RQ_WINE_TEST_PTY=$terminal
 export RQ_WINE_TEST_CAPTURE="Z:${record//\//\\}"
-ctest --test-dir "$build" -j "$JOBS" --output-on-failure --timeout 120
+ctest --preset windows

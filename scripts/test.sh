@@ -7,17 +7,8 @@ cd "$(dirname "$0")/.."
 . scripts/common.sh
 
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-
-run_suite() {
-    local folder=$1
-    shift
-    cmake -S . -B "$folder" "$@"
-    cmake --build "$folder" -j "$JOBS"
-    ctest --test-dir "$folder" -j "$JOBS" --timeout 300 --output-on-failure
-}
-
-run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRQ_BENCHMARKS=ON
-run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DRQ_SANITIZE=ON
+cmake --workflow --preset test
+cmake --workflow --preset sanitize
 
 if [ -f scripts/test-windows.sh ]; then
     bash scripts/test-windows.sh

@@ -119,7 +119,7 @@ TEST_F(FormLayoutTest, ResizingMovesAndStretchesNothingAndScrollsWhenSmaller)
 
 TEST_F(FormLayoutTest, IconIsTheCompiledInPicture)
 {
-    QImageReader reader(QStringLiteral(":/MAINICON"));
+    QImageReader reader(QStringLiteral(RQ_ICON_XPM));
     EXPECT_EQ(reader.format(), "xpm");
     const QImage picture = reader.read().convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(picture.size(), QSize(32, 32));

@@ -15,7 +15,9 @@
 #include "port/port_channel.h"
 #include "targets.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <filesystem>
 #endif
 
@@ -209,6 +211,12 @@ TEST_F(NetworkTest, PeerThatClosesBeforeTheEndFails)
 
 TEST_F(NetworkTest, PeerThatResetsAfterTheLastStatementFailsAtClose)
 {
+#ifdef _WIN32
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    if (ntdll && GetProcAddress(ntdll, "wine_get_version"))
+        GTEST_SKIP() << "Wine's server takes away a reset that comes while the close waits, and the "
+                        "program sees a normal end; Windows itself reports it";
+#endif
     LoopbackPeer peer([](PeerConnection& connection) {
         connection.ReadAtLeast(14);
         connection.Reset();

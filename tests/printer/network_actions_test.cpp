@@ -22,8 +22,10 @@ using rq::test::Hex;
 using rq::test::LoopbackPeer;
 using rq::test::PeerConnection;
 
+#ifdef __linux__
 // The cut is three lines and the cut itself; every other command one statement.
 int StatementsOf(const Command& command) { return std::string(command.name) == "SendCut" ? 4 : 1; }
+#endif
 
 class NetworkCommandTest : public rq::test::NetworkTestWithParam<Command> {};
 

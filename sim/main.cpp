@@ -29,7 +29,7 @@ using rq::sim::Event;
 const char* const usage = "uso: rq4700-sim [--link CAMINHO] [--out PASTA] [--tcp [ENDEREÇO:]PORTA]";
 
 const char* const help =
-    "Impressora RQ-4700 virtual numa porta serial de pseudoterminal.\n"
+    "Impressora RQ-4700 virtual numa porta serial de pseudoterminal e, com --tcp, na rede.\n"
     "  --link CAMINHO  cria também o link simbólico CAMINHO para a porta\n"
     "  --out PASTA     onde gravar o papel de cada corte (padrão: a pasta atual)\n"
     "  --tcp [ENDEREÇO:]PORTA\n"
@@ -168,16 +168,18 @@ void ReadAvailable(int master, Printer& printer)
 // A connection to take, or what the current one sent, or its end.
 void ServeNetwork(rq::sim::NetworkPort& network, Printer& printer)
 {
+    if (!network.Connected()) {
+        std::string from;
+        if (network.Accept(from))
+            Say("→ conexão de " + from);
+        return;
+    }
     std::string bytes;
     std::string failure;
-    if (!network.Connected()) {
-        if (network.Accept(bytes))
-            Say("→ conexão de " + bytes);
-    } else if (network.Read(bytes, failure)) {
+    if (network.Read(bytes, failure))
         printer.Receive(bytes);
-    } else {
+    else
         Say(failure.empty() ? "→ conexão encerrada" : "→ conexão interrompida: " + failure);
-    }
 }
 
 std::string AbsolutePath(const std::string& path)

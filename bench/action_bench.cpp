@@ -13,17 +13,15 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "bench_actions.h"
 #include "first_receipt.h"
 #include "printer/test_receipt.h"
 #include "tool_commands.h"
 
 namespace {
 
-struct Action {
-    const char* name;
-    void (*send)(const std::string&);
-    std::vector<std::string> statements;  // as they reach a character device
-};
+using rq::bench::Action;
+using rq::bench::Actions;
 
 void PrintReceipt(const std::string& portName)
 {
@@ -32,7 +30,9 @@ void PrintReceipt(const std::string& portName)
     rq::PrintTestReceipt(portName, fixed);
 }
 
-const std::vector<Action>& Actions()
+}  // namespace
+
+const std::vector<Action>& rq::bench::Actions()
 {
     static const std::vector<Action> actions = [] {
         std::vector<Action> all;
@@ -47,6 +47,8 @@ const std::vector<Action>& Actions()
     }();
     return actions;
 }
+
+namespace {
 
 enum class Target { DevNull, Terminal, File };
 

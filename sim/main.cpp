@@ -26,17 +26,21 @@ namespace {
 using rq::sim::Decoder;
 using rq::sim::Event;
 
-const char* const usage = "uso: rq4700-sim [--link CAMINHO] [--out PASTA]";
+const char* const usage = "uso: rq4700-sim [--link CAMINHO] [--out PASTA] [--tcp [ENDEREÇO:]PORTA]";
 
 const char* const help =
-    "Impressora RQ-4700 virtual numa porta serial de pseudoterminal.\n"
+    "Impressora RQ-4700 virtual numa porta serial de pseudoterminal e, com --tcp, na rede.\n"
     "  --link CAMINHO  cria também o link simbólico CAMINHO para a porta\n"
     "  --out PASTA     onde gravar o papel de cada corte (padrão: a pasta atual)\n"
+    "  --tcp [ENDEREÇO:]PORTA\n"
+    "                  atende também na rede, uma conexão por vez, no mesmo papel\n"
+    "                  (padrão do endereço: 127.0.0.1; PORTA 0: uma livre)\n"
     "Ctrl+C desliga.\n";
 
 struct Options {
     std::string link;
     std::string out = ".";
+    std::string tcp;
     bool help = false;
 };
 
@@ -45,6 +49,7 @@ bool ParseArguments(int argc, char** argv, Options& options)
 {
     bool linkGiven = false;
     bool outGiven = false;
+    bool tcpGiven = false;
     for (int index = 1; index < argc; ++index) {
         const std::string argument = argv[index];
         if (argument == "-h" || argument == "--help") {
@@ -59,13 +64,18 @@ bool ParseArguments(int argc, char** argv, Options& options)
         } else if (argument == "--out") {
             value = &options.out;
             given = &outGiven;
+        } else if (argument == "--tcp") {
+            value = &options.tcp;
+            given = &tcpGiven;
         }
         if (!value || *given || index + 1 >= argc || argv[index + 1][0] == '\0')
             return false;
         *value = argv[++index];
         *given = true;
     }
-    return true;
+    std::string host;
+    std::string port;
+    return !tcpGiven || rq::sim::NetworkPort::ParseListenAddress(options.tcp, host, port);
 }
 
 void Say(const std::string& line)
@@ -155,6 +165,23 @@ void ReadAvailable(int master, Printer& printer)
     }
 }
 
+// A connection to take, or what the current one sent, or its end.
+void ServeNetwork(rq::sim::NetworkPort& network, Printer& printer)
+{
+    if (!network.Connected()) {
+        std::string from;
+        if (network.Accept(from))
+            Say("→ conexão de " + from);
+        return;
+    }
+    std::string bytes;
+    std::string failure;
+    if (network.Read(bytes, failure))
+        printer.Receive(bytes);
+    else
+        Say(failure.empty() ? "→ conexão encerrada" : "→ conexão interrompida: " + failure);
+}
+
 std::string AbsolutePath(const std::string& path)
 {
     char resolved[PATH_MAX];
@@ -168,20 +195,27 @@ int Run(const Options& options)
     std::optional<rq::sim::DeviceLink> link;
     if (!options.link.empty())
         link.emplace(options.link, port.DeviceName());
+    std::optional<rq::sim::NetworkPort> network;
+    if (!options.tcp.empty())
+        network.emplace(options.tcp);
     Printer printer(options.out);
 
     Say("Impressora virtual RQ-4700 ligada.");
     Say("Digite no campo da porta: " + port.DeviceName());
     if (link)
         Say("Ou o link: " + link->Path());
+    if (network)
+        Say("Ou pela rede: " + network->Name());
     Say("O papel de cada corte é gravado em: " + AbsolutePath(options.out));
     Say("Ctrl+C desliga.");
 
     // The terminal side stays open in our hands, so the master never hangs
     // up between the tool's actions; a hang-up or error here is the end.
-    pollfd ready[2] = {{port.Master(), POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
+    // Bytes from the network go onto the same paper roll.
+    pollfd ready[3] = {{port.Master(), POLLIN, 0}, {signalPipe[0], POLLIN, 0}, {-1, POLLIN, 0}};
     for (;;) {
-        if (poll(ready, 2, -1) < 0) {
+        ready[2].fd = network ? network->Descriptor() : -1;
+        if (poll(ready, 3, -1) < 0) {
             if (errno == EINTR)
                 continue;
             throw std::runtime_error(std::string("poll: ") + std::strerror(errno));
@@ -192,6 +226,8 @@ int Run(const Options& options)
             ReadAvailable(port.Master(), printer);
         else if (ready[0].revents != 0)
             throw std::runtime_error("a porta virtual foi desligada");
+        if (ready[2].revents != 0)
+            ServeNetwork(*network, printer);
     }
     ReadAvailable(port.Master(), printer);
     printer.Finish();

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -62,6 +65,111 @@ VirtualPort::~VirtualPort()
 {
     close(terminal_);
     close(master_);
+}
+
+namespace {
+
+// The address and port of a socket address, as a tool's port name takes
+// them: A.B.C.D:PORT or [IPV6]:PORT.
+std::string AddressText(const sockaddr* address, socklen_t length)
+{
+    char host[NI_MAXHOST];
+    char port[NI_MAXSERV];
+    if (getnameinfo(address, length, host, sizeof host, port, sizeof port, NI_NUMERICHOST | NI_NUMERICSERV) != 0)
+        return "?";
+    return address->sa_family == AF_INET6 ? "[" + std::string(host) + "]:" + port : std::string(host) + ":" + port;
+}
+
+}  // namespace
+
+bool NetworkPort::ParseListenAddress(const std::string& address, std::string& host, std::string& port)
+{
+    const std::size_t colon = address.rfind(':');
+    host = colon == std::string::npos ? "127.0.0.1" : address.substr(0, colon);
+    port = colon == std::string::npos ? address : address.substr(colon + 1);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    else if (host.empty() || host.find_first_of("[]: ") != std::string::npos)
+        return false;
+    if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    return std::stoul(port) <= 65535;
+}
+
+NetworkPort::NetworkPort(const std::string& address)
+{
+    std::string host;
+    std::string port;
+    if (!ParseListenAddress(address, host, port))
+        throw std::runtime_error("endereço inválido: " + address);
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    if (const int error = getaddrinfo(host.c_str(), port.c_str(), &hints, &found))
+        throw std::runtime_error("não foi possível escutar em " + address + ": " + gai_strerror(error));
+    int error = 0;
+    for (const addrinfo* candidate = found; candidate && listener_ < 0; candidate = candidate->ai_next) {
+        listener_ = socket(candidate->ai_family, candidate->ai_socktype | SOCK_CLOEXEC, candidate->ai_protocol);
+        if (listener_ < 0) {
+            error = errno;
+            continue;
+        }
+        // Started again at once, it takes the same port back.
+        const int on = 1;
+        setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        if (bind(listener_, candidate->ai_addr, candidate->ai_addrlen) != 0 || listen(listener_, 8) != 0) {
+            error = errno;
+            close(listener_);
+            listener_ = -1;
+        }
+    }
+    freeaddrinfo(found);
+    if (listener_ < 0)
+        Fail("não foi possível escutar em " + address, error);
+    sockaddr_storage bound{};
+    socklen_t length = sizeof bound;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&bound), &length);
+    name_ = "tcp://" + AddressText(reinterpret_cast<sockaddr*>(&bound), length);
+}
+
+NetworkPort::~NetworkPort()
+{
+    if (connection_ >= 0)
+        close(connection_);
+    close(listener_);
+}
+
+bool NetworkPort::Accept(std::string& from)
+{
+    sockaddr_storage peer{};
+    socklen_t length = sizeof peer;
+    connection_ = accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
+    if (connection_ < 0)
+        return false;
+    from = AddressText(reinterpret_cast<sockaddr*>(&peer), length);
+    return true;
+}
+
+bool NetworkPort::Read(std::string& bytes, std::string& failure)
+{
+    char chunk[4096];
+    const ssize_t count = recv(connection_, chunk, sizeof chunk, MSG_DONTWAIT);
+    if (count > 0) {
+        bytes.assign(chunk, static_cast<std::size_t>(count));
+        return true;
+    }
+    if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+        bytes.clear();
+        return true;
+    }
+    failure = count < 0 ? std::strerror(errno) : "";
+    // Everything has been read: closing tells the tool that the printer
+    // has it all.
+    close(connection_);
+    connection_ = -1;
+    return false;
 }
 
 DeviceLink::DeviceLink(std::string path, std::string target)

@@ -25,6 +25,40 @@ private:
     std::string deviceName_;
 };
 
+// The printer's end of a network port: a TCP listener that plays the
+// printer for one connection at a time, as a network printer does; the next
+// waits in the system's queue until the current one has ended. Failures to
+// listen throw std::runtime_error with the reason.
+class NetworkPort {
+public:
+    // address as ParseListenAddress takes it.
+    explicit NetworkPort(const std::string& address);
+    ~NetworkPort();
+    NetworkPort(const NetworkPort&) = delete;
+    NetworkPort& operator=(const NetworkPort&) = delete;
+
+    // [HOST:]PORT, HOST an address or name (127.0.0.1 when left out), an
+    // IPv6 address in brackets; PORT 0 to 65535, 0 for any free one.
+    static bool ParseListenAddress(const std::string& address, std::string& host, std::string& port);
+
+    // The name to type into the tool's port field: tcp://HOST:PORT.
+    const std::string& Name() const noexcept { return name_; }
+    // What to wait on: the connection while there is one, else the listener.
+    int Descriptor() const noexcept { return connection_ >= 0 ? connection_ : listener_; }
+    bool Connected() const noexcept { return connection_ >= 0; }
+
+    // Takes the connection that waits; from is its address and port.
+    bool Accept(std::string& from);
+    // One read of the connection into bytes. False once the connection has
+    // ended, with failure empty, or failed, with the reason; it is closed then.
+    bool Read(std::string& bytes, std::string& failure);
+
+private:
+    int listener_ = -1;
+    int connection_ = -1;
+    std::string name_;
+};
+
 // A symbolic link to the device, made at once (an existing path is never
 // replaced) and removed at the end, unless by then it leads elsewhere.
 class DeviceLink {

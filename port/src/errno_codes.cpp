@@ -1,6 +1,9 @@
 #include "errno_codes.h"
 
 #include <cerrno>
+#include <iterator>
+
+#include <netdb.h>
 
 #include "port/error_codes.h"
 
@@ -43,15 +46,60 @@ constexpr Mapping errnoCodes[] = {
     {ELOOP, code::CantResolveFilename},
 };
 
+// A connection's failures. A peer that has gone (EPIPE once its reset has
+// been seen) is a reset, as Windows reports it; a pipe keeps 109.
+constexpr Mapping socketCodes[] = {
+    {EACCES, code::SocketAccessDenied},
+    {EPERM, code::SocketAccessDenied},
+    {EAFNOSUPPORT, code::AddressFamilyUnsupported},
+    {EADDRNOTAVAIL, code::AddressNotAvailable},
+    {ENETDOWN, code::NetworkDown},
+    {ENETUNREACH, code::NetworkUnreachable},
+    {ECONNABORTED, code::ConnectionAborted},
+    {ECONNRESET, code::ConnectionReset},
+    {EPIPE, code::ConnectionReset},
+    {ENOTCONN, code::ConnectionReset},
+    {ETIMEDOUT, code::TimedOut},
+    {ECONNREFUSED, code::ConnectionRefused},
+    {EHOSTDOWN, code::HostDown},
+    {EHOSTUNREACH, code::HostUnreachable},
+};
+
+constexpr Mapping resolverCodes[] = {
+    {EAI_NONAME, code::HostNotFound},
+    {EAI_ADDRFAMILY, code::HostNotFound},
+    {EAI_AGAIN, code::NameServerNoAnswer},
+    {EAI_FAIL, code::NameServerFailure},
+    {EAI_NODATA, code::NoAddressForName},
+    {EAI_MEMORY, code::NotEnoughMemory},
+};
+
+int Find(const Mapping* begin, const Mapping* end, int error, int otherwise) noexcept
+{
+    for (const Mapping* mapping = begin; mapping != end; ++mapping) {
+        if (mapping->error == error)
+            return mapping->code;
+    }
+    return otherwise;
+}
+
 }  // namespace
 
 int CodeForErrno(int error) noexcept
 {
-    for (const Mapping& mapping : errnoCodes) {
-        if (mapping.error == error)
-            return mapping.code;
-    }
-    return code::GeneralFailure;
+    return Find(std::begin(errnoCodes), std::end(errnoCodes), error, code::GeneralFailure);
+}
+
+int CodeForSocketErrno(int error) noexcept
+{
+    return Find(std::begin(socketCodes), std::end(socketCodes), error, CodeForErrno(error));
+}
+
+int CodeForResolverError(int error, int systemError) noexcept
+{
+    if (error == EAI_SYSTEM)
+        return CodeForSocketErrno(systemError);
+    return Find(std::begin(resolverCodes), std::end(resolverCodes), error, code::GeneralFailure);
 }
 
 }  // namespace rq::os

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "network_name.h"
 #include "port/port_channel.h"
 
 namespace rq::os {
@@ -26,6 +27,14 @@ std::string SystemName(const char* name);
 // zero byte in it, for writing: a missing file is created, an existing one
 // emptied; others may read it but not write it meanwhile.
 int OpenForOutput(const char* name, TargetPtr& target) noexcept;
+
+// A TCP connection to a printer on the network (a Network name), made
+// within NetworkTimeLimit, trying each address the name has. It is a
+// character device: each statement goes out in one send at its end, with
+// no delay for small packets. Its Release waits, within the same limit,
+// until the printer has taken every byte and closed its side; a printer
+// that takes less, or closes early, gives an error there. No lock.
+int OpenConnection(const NetworkName& name, TargetPtr& target) noexcept;
 
 // The process's standard output, which the target does not own.
 int OpenStandardOutput(TargetPtr& target) noexcept;

@@ -1,6 +1,7 @@
 #include "port/port_channel.h"
 
 #include <cstring>
+#include <new>
 
 #include "os.h"
 #include "port/error_codes.h"
@@ -49,9 +50,21 @@ void PortChannel::Open(std::string_view name)
     }
     name.copy(name_, name.size());
 
+    os::NetworkName network;
+    try {
+        network = os::ParseNetworkName(name_);
+    } catch (const std::bad_alloc&) {
+        Latch(code::NotEnoughMemory);
+        return;
+    }
+    if (network.kind == os::NetworkName::Malformed) {
+        Latch(code::PathNotFound);
+        return;
+    }
     os::TargetPtr target;
-    const int error = name.empty() ? os::OpenStandardOutput(target)
-                                   : os::OpenForOutput(name_, target);
+    const int error = name.empty()                                ? os::OpenStandardOutput(target)
+                      : network.kind == os::NetworkName::Network ? os::OpenConnection(network, target)
+                                                                  : os::OpenForOutput(name_, target);
     if (error != 0) {
         Latch(error);
         return;

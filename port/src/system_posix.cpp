@@ -3,17 +3,26 @@
 #include <string>
 
 #include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/sockios.h>
+#endif
 
 #include "device_names.h"
 #include "errno_codes.h"
 #include "os.h"
 #include "port/error_codes.h"
+#include "time_limit.h"
 
 namespace rq::os {
 
@@ -23,6 +32,8 @@ struct Target {
     TargetKind kind = TargetKind::Unknown;
     bool restoreTerminal = false;
     termios savedTerminal{};
+    bool connection = false;  // a TCP connection to a printer
+    bool broken = false;      // a send on it failed, and said so
 };
 
 void TargetRelease::operator()(Target* target) const noexcept
@@ -193,6 +204,181 @@ int WriteToPipe(int fd, const unsigned char* bytes, std::size_t count)
     return error;
 }
 
+// The network: a TCP connection to a printer.
+
+struct AddressListRelease {
+    void operator()(addrinfo* list) const noexcept { freeaddrinfo(list); }
+};
+using AddressList = std::unique_ptr<addrinfo, AddressListRelease>;
+
+struct LookUpResult {
+    int error = 0;
+    int systemError = 0;
+    addrinfo* list = nullptr;
+};
+
+// getaddrinfo waits for the name server as long as the system's resolver
+// settings say, which can be far longer than the limit; a name lookup runs
+// on a thread of its own, and is given up on at the deadline. An address
+// needs no lookup and is converted here and now.
+int LookUp(const NetworkName& name, Clock::time_point deadline, AddressList& addresses)
+{
+    if (NeverResolves(name.host))
+        return code::HostNotFound;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    hints.ai_flags = AI_NUMERICSERV | (name.numeric ? AI_NUMERICHOST : 0);
+    const std::string service = std::to_string(name.port);
+    const auto lookUp = [host = name.host, service, hints] {
+        LookUpResult result;
+        result.error = getaddrinfo(host.c_str(), service.c_str(), &hints, &result.list);
+        result.systemError = errno;
+        return result;
+    };
+    LookUpResult result;
+    if (name.numeric) {
+        result = lookUp();
+    } else {
+        const auto discard = [](LookUpResult& late) { AddressList(late.list); };
+        switch (CallBefore(deadline, lookUp, discard, result)) {
+        case CallOutcome::Done: break;
+        case CallOutcome::TimedOut: return code::NameServerNoAnswer;
+        case CallOutcome::NoThread: return code::NotEnoughMemory;
+        }
+    }
+    addresses.reset(result.list);
+    if (result.error != 0)
+        return CodeForResolverError(result.error, result.systemError);
+    return addresses ? 0 : code::HostNotFound;
+}
+
+// Waits until fd is ready for events or the deadline passes: 0 when ready,
+// TimedOut when not.
+int WaitFor(int fd, short events, Clock::time_point deadline)
+{
+    for (;;) {
+        pollfd ready{fd, events, 0};
+        const int count = poll(&ready, 1, MillisecondsLeft(deadline));
+        if (count > 0)
+            return 0;
+        if (count == 0)
+            return code::TimedOut;
+        if (errno != EINTR)
+            return CodeForSocketErrno(errno);
+    }
+}
+
+// One address, until the deadline. The socket stays non-blocking: no send
+// or close may hold the window past its limit either.
+int ConnectTo(const addrinfo& address, Clock::time_point deadline, int& fd)
+{
+    fd = socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol);
+    if (fd < 0)
+        return CodeForSocketErrno(errno);
+    // The printer gets each statement as it ends, as a serial printer does,
+    // not when the system has gathered a larger packet.
+    const int on = 1;
+    int error = 0;
+    if (setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0) {
+        error = CodeForSocketErrno(errno);
+    } else if (connect(fd, address.ai_addr, address.ai_addrlen) != 0) {
+        if (errno != EINPROGRESS && errno != EINTR)
+            error = CodeForSocketErrno(errno);
+        else if ((error = WaitFor(fd, POLLOUT, deadline)) == 0) {
+            int failure = 0;
+            socklen_t length = sizeof failure;
+            if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &failure, &length) != 0)
+                failure = errno;
+            error = failure == 0 ? 0 : CodeForSocketErrno(failure);
+        }
+    }
+    if (error != 0) {
+        close(fd);
+        fd = -1;
+    }
+    return error;
+}
+
+// The failure of the last address tried stands for all of them.
+int Connect(const addrinfo* addresses, Clock::time_point deadline, int& fd)
+{
+    std::size_t left = 0;
+    for (const addrinfo* address = addresses; address; address = address->ai_next)
+        ++left;
+    int error = code::HostNotFound;
+    for (const addrinfo* address = addresses; address; address = address->ai_next, --left) {
+        // Each address left gets its share of the time left, so that one
+        // that never answers cannot use up the time of those after it.
+        const Clock::time_point now = Clock::now();
+        const Clock::time_point until = now + (deadline - now) / static_cast<Clock::rep>(left);
+        if ((error = ConnectTo(*address, until, fd)) == 0)
+            return 0;
+    }
+    return error;
+}
+
+int Send(Target& target, const unsigned char* bytes, std::size_t count)
+{
+    Clock::time_point stalledUntil{};
+    while (count > 0) {
+        // No SIGPIPE: a printer that has gone gives an error, not an end.
+        const ssize_t sent = send(target.fd, bytes, count, MSG_NOSIGNAL);
+        int error = 0;
+        if (sent > 0) {
+            bytes += sent;
+            count -= static_cast<std::size_t>(sent);
+            stalledUntil = {};
+        } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // The printer takes no more for now: it gets the limit to take some.
+            if (stalledUntil == Clock::time_point{})
+                stalledUntil = Clock::now() + NetworkTimeLimit;
+            error = WaitFor(target.fd, POLLOUT, stalledUntil);
+        } else if (sent < 0 && errno != EINTR) {
+            error = CodeForSocketErrno(errno);
+        }
+        if (error != 0) {
+            target.broken = true;
+            return error;
+        }
+    }
+    return 0;
+}
+
+// Sends the end of the data, then reads (and drops) whatever the printer
+// says until it closes its side: a printer closes once it has read all
+// there is, so its close, unlike an acknowledgement that its system may
+// give for bytes the printer never reads, shows that it took everything.
+// The system's count of bytes still unacknowledged then tells a printer
+// that read all from one that closed before the last bytes came.
+int CloseConnection(const Target& target)
+{
+    if (target.broken)
+        return 0;  // its error was given where it happened
+    if (shutdown(target.fd, SHUT_WR) != 0)
+        return CodeForSocketErrno(errno);
+    const Clock::time_point deadline = Clock::now() + NetworkTimeLimit;
+    for (;;) {
+        char reply[512];
+        const ssize_t got = recv(target.fd, reply, sizeof reply, 0);
+        if (got == 0)
+            break;
+        if (got > 0 || errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return CodeForSocketErrno(errno);
+        if (const int error = WaitFor(target.fd, POLLIN, deadline))
+            return error;
+    }
+#ifdef SIOCOUTQ
+    int unacknowledged = 0;
+    if (ioctl(target.fd, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0)
+        return code::ConnectionReset;
+#endif
+    return 0;
+}
+
 }  // namespace
 
 int OpenForOutput(const char* name, TargetPtr& target) noexcept
@@ -207,6 +393,26 @@ int OpenForOutput(const char* name, TargetPtr& target) noexcept
         opened->owned = true;
         if (const int error = Prepare(*opened, true))
             return error;
+        target = std::move(opened);
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return code::NotEnoughMemory;
+    }
+}
+
+int OpenConnection(const NetworkName& name, TargetPtr& target) noexcept
+{
+    try {
+        const Clock::time_point deadline = Clock::now() + NetworkTimeLimit;
+        TargetPtr opened(new Target);
+        opened->kind = TargetKind::CharacterDevice;
+        AddressList addresses;
+        if (const int error = LookUp(name, deadline, addresses))
+            return error;
+        if (const int error = Connect(addresses.get(), deadline, opened->fd))
+            return error;
+        opened->owned = true;
+        opened->connection = true;
         target = std::move(opened);
         return 0;
     } catch (const std::bad_alloc&) {
@@ -234,6 +440,8 @@ TargetKind KindOf(const Target& target) noexcept { return target.kind; }
 
 int Write(Target& target, const unsigned char* bytes, std::size_t count) noexcept
 {
+    if (target.connection)
+        return Send(target, bytes, count);
     return target.kind == TargetKind::Pipe ? WriteToPipe(target.fd, bytes, count)
                                            : WriteAll(target.fd, bytes, count);
 }
@@ -242,7 +450,7 @@ int Release(TargetPtr target) noexcept
 {
     if (!target)
         return 0;
-    int error = 0;
+    int error = target->connection ? CloseConnection(*target) : 0;
     if (target->restoreTerminal && tcsetattr(target->fd, TCSANOW, &target->savedTerminal) != 0)
         error = CodeForErrno(errno);
     if (target->owned && close(target->fd) != 0 && errno != EINTR)

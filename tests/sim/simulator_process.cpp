@@ -23,6 +23,7 @@ namespace {
 
 const std::string readyLine = "Ctrl+C desliga.";
 const std::string devicePrefix = "Digite no campo da porta: ";
+const std::string networkPrefix = "Ou pela rede: ";
 const std::string marker = "\x02";
 const std::string markerLine = "[02] desconhecido";
 
@@ -111,6 +112,8 @@ std::string SimulatorProcess::WaitUntilReady()
     for (std::string line = ReadLine(); line != readyLine; line = ReadLine()) {
         if (line.compare(0, devicePrefix.size(), devicePrefix) == 0)
             deviceName_ = line.substr(devicePrefix.size());
+        if (line.compare(0, networkPrefix.size(), networkPrefix) == 0)
+            networkName_ = line.substr(networkPrefix.size());
     }
     return deviceName_;
 }

@@ -19,6 +19,8 @@ public:
     // Reads the start-up lines and returns the device name they announce.
     std::string WaitUntilReady();
     const std::string& DeviceName() const { return deviceName_; }
+    // The network port it announced (with --tcp), or empty.
+    const std::string& NetworkName() const { return networkName_; }
 
     // The next line of its output. Throws when the program ends first, or
     // when nothing comes for a minute: a hung simulator fails the test
@@ -45,6 +47,7 @@ private:
     std::string pending_;
     std::string errors_;
     std::string deviceName_;
+    std::string networkName_;
 };
 
 // The width and height recorded in a PNG file's header; {0, 0} if the file

@@ -23,7 +23,7 @@ using rq::test::LogOf;
 using rq::test::SimulatorProcess;
 using rq::test::TempDir;
 
-const std::string usageLine = "uso: rq4700-sim [--link CAMINHO] [--out PASTA]";
+const std::string usageLine = "uso: rq4700-sim [--link CAMINHO] [--out PASTA] [--tcp [ENDEREÇO:]PORTA]";
 
 std::string SavedLine(const TempDir& dir, int number)
 {

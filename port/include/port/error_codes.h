@@ -26,4 +26,21 @@ constexpr int PipeNotConnected = 233;
 constexpr int IoDevice = 1117;
 constexpr int CantResolveFilename = 1921;
 
+// A printer on the network, as the Windows socket layer numbers it.
+constexpr int SocketAccessDenied = 10013;     // a firewall or a broadcast address
+constexpr int AddressFamilyUnsupported = 10047;  // IPv6 switched off
+constexpr int AddressNotAvailable = 10049;
+constexpr int NetworkDown = 10050;
+constexpr int NetworkUnreachable = 10051;
+constexpr int ConnectionAborted = 10053;
+constexpr int ConnectionReset = 10054;  // also closed before taking every byte
+constexpr int TimedOut = 10060;
+constexpr int ConnectionRefused = 10061;
+constexpr int HostDown = 10064;
+constexpr int HostUnreachable = 10065;
+constexpr int HostNotFound = 11001;
+constexpr int NameServerNoAnswer = 11002;
+constexpr int NameServerFailure = 11003;
+constexpr int NoAddressForName = 11004;
+
 }  // namespace rq::code

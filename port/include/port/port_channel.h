@@ -42,8 +42,10 @@ public:
     PortChannel& operator=(const PortChannel&) = delete;
 
     // Opens name for output: the empty name is the standard output (never
-    // released by Close); anything else goes to the system as typed. On
-    // failure the channel stays closed and the code is pending.
+    // released by Close); tcp://HOST[:PORT] and A.B.C.D:PORT a printer on
+    // the network, a character device (a malformed one gives 3 and reaches
+    // nothing); anything else goes to the system as typed. On failure the
+    // channel stays closed and the code is pending.
     void Open(std::string_view name);
 
     void WriteText(std::string_view text);

@@ -1,0 +1,262 @@
+// The channel on a network port, through real sockets on the loopback: a
+// listener of the test's own plays the printer. The same cases on both
+// systems.
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "loopback_peer.h"
+#include "network_fixture.h"
+#include "port/in_out_error.h"
+#include "port/port_channel.h"
+#include "targets.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <filesystem>
+#endif
+
+namespace {
+
+using rq::PortChannel;
+using rq::test::Hex;
+using rq::test::LoopbackPeer;
+using rq::test::LoopbackPort;
+using rq::test::PeerConnection;
+
+struct Outcome {
+    int code = 0;
+    std::string where;  // "open", "statement N" (from 1) or "close"
+};
+
+// Opens name, sends each statement and closes, checking after each as an
+// action does; before statement N, beforeStatement(N) runs.
+Outcome RunStatements(const std::string& name, const std::vector<std::string>& statements,
+                      const std::function<void(std::size_t)>& beforeStatement = {})
+{
+    PortChannel channel;
+    std::string where = "open";
+    try {
+        channel.Open(name);
+        rq::Check();
+        try {
+            for (std::size_t index = 0; index < statements.size(); ++index) {
+                if (beforeStatement)
+                    beforeStatement(index + 1);
+                where = "statement " + std::to_string(index + 1);
+                channel.WriteText(statements[index]);
+                channel.EndStatement();
+                rq::Check();
+            }
+        } catch (...) {
+            channel.Close();
+            rq::Check();
+            throw;
+        }
+        where = "close";
+        channel.Close();
+        rq::Check();
+    } catch (const rq::EInOutError& error) {
+        return {error.ErrorCode(), where};
+    }
+    return {};
+}
+
+std::string Describe(const Outcome& outcome)
+{
+    return outcome.code == 0 ? "success" : "I/O error " + std::to_string(outcome.code) + " at " + outcome.where;
+}
+
+const std::vector<std::string> threeStatements = {"\x1B\x40", "Linha 1\r\n", std::string("\x1D\x56\x00", 3)};
+
+using NetworkTest = rq::test::NetworkTest;
+
+TEST_F(NetworkTest, IsADevice)
+{
+    LoopbackPeer peer(rq::test::ReadToEnd);
+    PortChannel channel;
+    channel.Open(peer.Name());
+    rq::Check();
+    EXPECT_TRUE(channel.FlushesAtStatementEnd());
+    channel.Close();
+    rq::Check();
+}
+
+TEST_F(NetworkTest, EachStatementArrivesAsItsOwnSegment)
+{
+    LoopbackPeer peer(rq::test::ReadToEnd);
+    const Outcome outcome = RunStatements(peer.Name(), threeStatements);
+    peer.Join();
+    EXPECT_EQ(Describe(outcome), "success");
+    EXPECT_EQ(Hex(peer.Received()), "1B 40 4C 69 6E 68 61 20 31 0D 0A 1D 56 00");
+#ifdef __linux__
+    // One send per statement, not held back to be sent with the next one.
+    EXPECT_EQ(peer.DataSegmentsIn(), 3);
+#endif
+}
+
+TEST_F(NetworkTest, EveryFormOfTheNameReachesThePrinter)
+{
+    for (const char* form : {"tcp://127.0.0.1:", "TCP://127.0.0.1:", "127.0.0.1:", "tcp://localhost:",
+                             "tcp://127.000.000.001:"}) {
+        SCOPED_TRACE(form);
+        LoopbackPeer peer(rq::test::ReadToEnd);
+        const Outcome outcome = RunStatements(form + std::to_string(peer.Port()), {"\x1B\x07"});
+        peer.Join();
+        EXPECT_EQ(Describe(outcome), "success");
+        EXPECT_EQ(Hex(peer.Received()), "1B 07");
+    }
+}
+
+TEST_F(NetworkTest, MalformedNamesReachNothing)
+{
+    LoopbackPort listener(8);
+    const std::string port = std::to_string(listener.Port());
+    const std::string names[] = {
+        "tcp://",
+        "tcp://127.0.0.1:0",
+        "tcp://127.0.0.1:99999",
+        "tcp://127.0.0.1:abc",
+        "tcp://127.0.0.1:" + port + " ",
+        "tcp:// 127.0.0.1:" + port,
+        "tcp://127.0.0.1 :" + port,
+        "tcp://127.0.0.1:" + port + "/",
+        "tcp://[127.0.0.1]:" + port,
+        "127.0.0.1:" + port + "x",
+        "127.0.0.1:0",
+        "127.0.0.256:" + port,
+    };
+    for (const std::string& name : names) {
+        const Outcome outcome = RunStatements(name, threeStatements);
+        EXPECT_EQ(Describe(outcome), "I/O error 3 at open") << '"' << name << '"';
+        EXPECT_EQ(rq::InOutErrorMessage(outcome.code), "Invalid filename");
+    }
+    EXPECT_FALSE(listener.HasConnectionWaiting()) << "a malformed name connected";
+}
+
+TEST_F(NetworkTest, RefusedConnection)
+{
+    LoopbackPort refusing(LoopbackPort::NotListening);
+    EXPECT_EQ(Describe(RunStatements(refusing.Name(), threeStatements)), "I/O error 10061 at open");
+}
+
+TEST_F(NetworkTest, NameThatDoesNotExist)
+{
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Describe(RunStatements("tcp://rq4700-printer.invalid", threeStatements)), "I/O error 11001 at open");
+    EXPECT_EQ(Describe(RunStatements("tcp://RQ4700.INVALID.:9100", threeStatements)), "I/O error 11001 at open");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "the name was looked up";
+}
+
+// A listener whose queue is full answers no new connection: the channel
+// gives up at the time limit instead of holding the window.
+TEST_F(NetworkTest, ListenerThatNeverAnswersTimesOutWithinTheLimit)
+{
+    LoopbackPort full(0);
+    full.FillQueue();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Describe(RunStatements(full.Name(), threeStatements)), "I/O error 10060 at open");
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::seconds(7)) << "past the limit of five seconds";
+}
+
+// The system takes the bytes for a printer that reads nothing; only the
+// printer's own close says that it has them all.
+TEST_F(NetworkTest, PeerThatReadsNothingFailsAtClose)
+{
+    LoopbackPort silent(8);
+    EXPECT_EQ(Describe(RunStatements(silent.Name(), threeStatements)), "I/O error 10060 at close");
+}
+
+// The peer takes the first statement and ends the connection as end does,
+// before the second statement is sent.
+Outcome PeerEndsAfterTheFirstStatement(void (PeerConnection::*end)(), std::string& received)
+{
+    LoopbackPeer peer([end](PeerConnection& connection) {
+        connection.ReadAtLeast(2);
+        (connection.*end)();
+    });
+    const Outcome outcome = RunStatements(peer.Name(), threeStatements, [&peer](std::size_t statement) {
+        if (statement == 2)
+            peer.Join();
+    });
+    received = peer.Received();
+    return outcome;
+}
+
+TEST_F(NetworkTest, PeerThatResetsMidwayFailsAtTheNextStatement)
+{
+    std::string received;
+    EXPECT_EQ(Describe(PeerEndsAfterTheFirstStatement(&PeerConnection::Reset, received)),
+              "I/O error 10054 at statement 2");
+    EXPECT_EQ(Hex(received), "1B 40");
+}
+
+// Its system answers the next statement with a reset, which the statement
+// after it, or the close, reports.
+TEST_F(NetworkTest, PeerThatClosesBeforeTheEndFails)
+{
+    std::string received;
+    const Outcome outcome = PeerEndsAfterTheFirstStatement(&PeerConnection::Close, received);
+    EXPECT_EQ(outcome.code, 10054) << Describe(outcome);
+    EXPECT_NE(outcome.where, "open");
+    EXPECT_NE(outcome.where, "statement 1");
+    EXPECT_EQ(Hex(received), "1B 40");
+}
+
+TEST_F(NetworkTest, PeerThatResetsAfterTheLastStatementFailsAtClose)
+{
+#ifdef _WIN32
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    if (ntdll && GetProcAddress(ntdll, "wine_get_version"))
+        GTEST_SKIP() << "Wine's server takes away a reset that comes while the close waits, and the "
+                        "program sees a normal end; Windows itself reports it";
+#endif
+    LoopbackPeer peer([](PeerConnection& connection) {
+        connection.ReadAtLeast(14);
+        connection.Reset();
+    });
+    const Outcome outcome = RunStatements(peer.Name(), threeStatements);
+    EXPECT_EQ(Describe(outcome), "I/O error 10054 at close");
+}
+
+// What the printer says back (a status byte) is read and dropped.
+TEST_F(NetworkTest, PeerThatAnswersIsFine)
+{
+    LoopbackPeer peer([](PeerConnection& connection) {
+        connection.Send("\x14\x00\x00\x0F");
+        connection.ReadToEnd();
+    });
+    EXPECT_EQ(Describe(RunStatements(peer.Name(), threeStatements)), "success");
+    peer.Join();
+    EXPECT_EQ(Hex(peer.Received()), "1B 40 4C 69 6E 68 61 20 31 0D 0A 1D 56 00");
+}
+
+#ifndef _WIN32
+// Such a name once meant a file in a folder called "tcp:"; a leading space
+// still means a file.
+TEST_F(NetworkTest, NetworkNamesNoLongerReachFiles)
+{
+    namespace fs = std::filesystem;
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.Path());
+    fs::create_directory("tcp:");
+    LoopbackPort refusing(LoopbackPort::NotListening);
+    const std::string address = "127.0.0.1:" + std::to_string(refusing.Port());
+    const Outcome network = RunStatements("tcp://" + address, {"\x1B\x07"});
+    const Outcome file = RunStatements(" " + address, {"\x1B\x07"});
+    const bool folderEmpty = fs::is_empty("tcp:");
+    fs::current_path(before);
+    EXPECT_EQ(Describe(network), "I/O error 10061 at open");
+    EXPECT_TRUE(folderEmpty);
+    EXPECT_EQ(Describe(file), "success");
+    EXPECT_EQ(Hex(rq::test::ReadFile(dir / (" " + address))), "1B 07");
+}
+#endif
+
+}  // namespace

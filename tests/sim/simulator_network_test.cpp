@@ -1,0 +1,215 @@
+// The virtual printer on the network (--tcp): the tool's actions through
+// tcp://127.0.0.1:P, on the loopback only.
+
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "loopback_peer.h"
+#include "port/in_out_error.h"
+#include "printer/commands.h"
+#include "printer/test_receipt.h"
+#include "simulator_process.h"
+#include "targets.h"
+
+namespace {
+
+using namespace std::string_literals;
+using rq::test::SimulatorProcess;
+using rq::test::TempDir;
+
+const std::regex connectionLine("→ conexão de 127\\.0\\.0\\.1:[0-9]+");
+const std::string endLine = "→ conexão encerrada";
+
+struct Action {
+    const char* name;
+    void (*send)(const std::string&);
+};
+
+void PrintTo(const Action& action, std::ostream* out) { *out << action.name; }
+
+void PrintReceipt(const std::string& portName)
+{
+    rq::ReceiptCooSequence().seed = 0;  // the same number through either port
+    rq::PrintTestReceipt(portName, {[] { return "12:34:56"s; }, [] { return "01/02/2024"s; }});
+}
+
+// A connection of our own to the simulator, sending what it is given.
+class Client {
+public:
+    explicit Client(const std::string& name)
+    {
+        const std::size_t colon = name.rfind(':');
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<unsigned short>(std::stoul(name.substr(colon + 1))));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd_ < 0 || connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            throw std::runtime_error("cannot connect to " + name);
+    }
+    ~Client() { Close(); }
+    void Send(const std::string& bytes) { ASSERT_EQ(send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size())); }
+    void Reset()
+    {
+        const linger now{1, 0};
+        setsockopt(fd_, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+        Close();
+    }
+    void Close()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// The lines of one simulator for one action, its folder's name taken out.
+struct Printed {
+    std::vector<std::string> log;
+    std::string text;
+    std::string picture;
+};
+
+Printed Print(const Action& action, bool network)
+{
+    TempDir dir;
+    SimulatorProcess simulator({"--out", dir.Path(), "--tcp", "127.0.0.1:0"});
+    const std::string device = simulator.WaitUntilReady();
+    action.send(network ? simulator.NetworkName() : device);
+    Printed printed;
+    for (std::string line : simulator.LinesUntilMarker()) {
+        for (std::size_t at; (at = line.find(dir.Path())) != std::string::npos;)
+            line.replace(at, dir.Path().size(), "DIR");
+        printed.log.push_back(line);
+    }
+    if (rq::test::Exists(dir / "recibo-0001.txt")) {
+        printed.text = rq::test::ReadFile(dir / "recibo-0001.txt");
+        printed.picture = rq::test::ReadFile(dir / "recibo-0001.png");
+    }
+    return printed;
+}
+
+class NetworkActionTest : public ::testing::TestWithParam<Action> {};
+
+// The log, the text and the picture are those of the pseudo-terminal, the
+// connection's own lines around them.
+TEST_P(NetworkActionTest, PrintsAsOnThePseudoTerminal)
+{
+    const Printed terminal = Print(GetParam(), false);
+    const Printed network = Print(GetParam(), true);
+    ASSERT_GE(network.log.size(), 3u);
+    EXPECT_TRUE(std::regex_match(network.log.front(), connectionLine)) << network.log.front();
+    EXPECT_EQ(network.log.back(), endLine);
+    EXPECT_EQ(std::vector<std::string>(network.log.begin() + 1, network.log.end() - 1), terminal.log);
+    EXPECT_EQ(network.text, terminal.text);
+    EXPECT_TRUE(network.picture == terminal.picture) << "the pictures differ";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tool, NetworkActionTest, ::testing::Values(
+    Action{"SendBeep", rq::SendBeep}, Action{"SendFeed", rq::SendFeed}, Action{"SendCut", rq::SendCut},
+    Action{"SendDrawerPulse", rq::SendDrawerPulse}, Action{"SendSelfTest", rq::SendSelfTest},
+    Action{"PrintTestReceipt", PrintReceipt}),
+    [](const ::testing::TestParamInfo<Action>& action) { return std::string(action.param.name); });
+
+class SimulatorNetworkTest : public ::testing::Test {
+protected:
+    TempDir dir;
+};
+
+TEST_F(SimulatorNetworkTest, BothPortsPrintOnOnePaperRoll)
+{
+    SimulatorProcess simulator({"--out", dir.Path(), "--tcp", "0"});
+    const std::string device = simulator.WaitUntilReady();
+    EXPECT_TRUE(std::regex_match(simulator.NetworkName(), std::regex("tcp://127\\.0\\.0\\.1:[0-9]+")))
+        << simulator.NetworkName();
+    rq::SendFeed(device);
+    rq::SendFeed(simulator.NetworkName());
+    rq::SendCut(simulator.NetworkName());
+    simulator.LinesUntilMarker();
+    EXPECT_EQ(rq::test::ReadFile(dir / "recibo-0001.txt"), std::string(8, '\n'));
+}
+
+// One connection at a time: the next waits until the current one ends.
+TEST_F(SimulatorNetworkTest, TakesConnectionsInTurn)
+{
+    SimulatorProcess simulator({"--out", dir.Path(), "--tcp", "127.0.0.1:0"});
+    simulator.WaitUntilReady();
+    Client first(simulator.NetworkName());
+    first.Send("\x0A");
+    EXPECT_TRUE(std::regex_match(simulator.ReadLine(), connectionLine));
+    EXPECT_EQ(simulator.ReadLine(), "[0A] LF: avanço de papel");
+    int error = -1;
+    std::thread second([&simulator, &error] {
+        try {
+            rq::SendBeep(simulator.NetworkName());
+            error = 0;
+        } catch (const rq::EInOutError& failure) {
+            error = failure.ErrorCode();
+        }
+    });
+    first.Close();
+    second.join();
+    EXPECT_EQ(error, 0);
+    const std::vector<std::string> lines = simulator.LinesUntilMarker();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], endLine);
+    EXPECT_TRUE(std::regex_match(lines[1], connectionLine)) << lines[1];
+    EXPECT_EQ(lines[2], "[1B 07] ESC BEL: bipe");
+    EXPECT_EQ(lines[3], endLine);
+}
+
+TEST_F(SimulatorNetworkTest, ConnectionThatResetsIsLoggedAndTheNextIsServed)
+{
+    SimulatorProcess simulator({"--out", dir.Path(), "--tcp", "127.0.0.1:0"});
+    simulator.WaitUntilReady();
+    {
+        Client client(simulator.NetworkName());
+        client.Send("\x1B\x07");
+        EXPECT_TRUE(std::regex_match(simulator.ReadLine(), connectionLine));
+        EXPECT_EQ(simulator.ReadLine(), "[1B 07] ESC BEL: bipe");
+        client.Reset();
+    }
+    EXPECT_EQ(simulator.ReadLine().rfind("→ conexão interrompida: ", 0), 0u);
+    rq::SendFeed(simulator.NetworkName());
+    const std::vector<std::string> lines = simulator.LinesUntilMarker();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "[0A] LF: avanço de papel");
+}
+
+TEST_F(SimulatorNetworkTest, PortInUseIsRefused)
+{
+    const rq::test::LoopbackPort taken(8);
+    const std::string address = "127.0.0.1:" + std::to_string(taken.Port());
+    SimulatorProcess simulator({"--out", dir.Path(), "--tcp", address});
+    EXPECT_EQ(simulator.Wait(), 1);
+    EXPECT_NE(simulator.Errors().find("rq4700-sim: não foi possível escutar em " + address + ": "), std::string::npos)
+        << simulator.Errors();
+}
+
+TEST(SimulatorNetworkArguments, BadAddressesGiveTheUsage)
+{
+    const std::vector<std::string> cases[] = {
+        {"--tcp"},          {"--tcp", ""},        {"--tcp", "x"},           {"--tcp", "65536"},
+        {"--tcp", "::1:80"}, {"--tcp", "host:"},  {"--tcp", ":9100"},       {"--tcp", "1", "--tcp", "2"},
+        {"--tcp", "-1"},    {"--tcp", "[::1]"},   {"--tcp", "127.0.0.1:9 1"},
+    };
+    for (const std::vector<std::string>& arguments : cases) {
+        SCOPED_TRACE(arguments.size() > 1 ? arguments[1] : "");
+        SimulatorProcess simulator(arguments);
+        EXPECT_EQ(simulator.Wait(), 2);
+        EXPECT_EQ(simulator.Errors(), "uso: rq4700-sim [--link CAMINHO] [--out PASTA] [--tcp [ENDEREÇO:]PORTA]\n");
+    }
+}
+
+}  // namespace

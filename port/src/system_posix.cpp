@@ -199,12 +199,12 @@ int OpenForOutput(const char* name, TargetPtr& target) noexcept
 {
     try {
         const std::string path = DevicePath(name);
-        int fd = -1;
-        if (const int error = OpenDescriptor(path, fd))
-            return error;
+        // The owner exists before the descriptor does: nothing that can fail
+        // stands between the open and the owner that closes it.
         TargetPtr opened(new Target);
-        opened->fd = fd;
         opened->owned = true;
+        if (const int error = OpenDescriptor(path, opened->fd))
+            return error;
         if (const int error = Prepare(*opened, true))
             return error;
         target = std::move(opened);
@@ -245,7 +245,7 @@ int Release(TargetPtr target) noexcept
     int error = 0;
     if (target->restoreTerminal && tcsetattr(target->fd, TCSANOW, &target->savedTerminal) != 0)
         error = CodeForErrno(errno);
-    if (target->owned && close(target->fd) != 0 && errno != EINTR)
+    if (target->owned && target->fd >= 0 && close(target->fd) != 0 && errno != EINTR)
         error = CodeForErrno(errno);
     delete target.release();
     return error;

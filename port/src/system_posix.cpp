@@ -1,5 +1,8 @@
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <fcntl.h>
@@ -44,16 +47,36 @@ std::string DevicePath(const char* name)
                                                  : std::string("/dev/lp") + index;
 }
 
-bool NamesDevice(const std::string& path) { return path.compare(0, 5, "/dev/") == 0; }
+// The folder part of a name, and the last part, which names what is in it.
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string LeafOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
 bool ParentIsDirectory(const std::string& path)
 {
-    const std::size_t slash = path.find_last_of('/');
-    const std::string parent = slash == std::string::npos ? "."
-                               : slash == 0               ? "/"
-                                                          : path.substr(0, slash);
     struct stat info{};
-    return stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return stat(FolderOf(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Where a missing file would be created: its folder resolved (no "//", ".",
+// ".." or symbolic link left in it), or nowhere when that folder is /dev or
+// below it, where the names are the system's devices.
+bool CreatablePath(const std::string& path, std::string& created)
+{
+    char folder[PATH_MAX];
+    if (!realpath(FolderOf(path).c_str(), folder))
+        return false;
+    if (std::strcmp(folder, "/dev") == 0 || std::strncmp(folder, "/dev/", 5) == 0)
+        return false;
+    created = folder;
+    if (created != "/")
+        created += '/';
+    created += LeafOf(path);
+    return true;
 }
 
 int OpenFailureCode(const std::string& path, int error)
@@ -81,14 +104,17 @@ TargetKind KindOfMode(mode_t mode)
 }
 
 // Never waits: no carrier on a serial line, or no reader on a FIFO, must not
-// hold the window. Names under /dev/ are devices and are never created, and
-// nothing is created through a symbolic link that leads nowhere.
+// hold the window. Nothing is created in /dev or below, however the name
+// leads there, and nothing through a symbolic link that leads nowhere.
 int OpenDescriptor(const std::string& path, int& fd)
 {
     const int flags = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
     fd = open(path.c_str(), flags);
-    if (fd < 0 && errno == ENOENT && !NamesDevice(path)) {
-        fd = open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
+    if (fd < 0 && errno == ENOENT) {
+        std::string created;
+        if (!CreatablePath(path, created))
+            return OpenFailureCode(path, ENOENT);
+        fd = open(created.c_str(), flags | O_CREAT | O_EXCL, 0666);
         if (fd < 0 && errno == EEXIST)
             fd = open(path.c_str(), flags);
     }

@@ -121,6 +121,49 @@ int OpenDescriptor(const std::string& path, int& fd)
     return fd < 0 ? OpenFailureCode(path, errno) : 0;
 }
 
+// Holds one signal back on this thread for its lifetime, so that the call
+// made meanwhile reports its condition as an error instead of ending or
+// stopping the program. TakeAway() removes the signal the call raised, unless
+// one was pending already before.
+class HeldSignal {
+public:
+    explicit HeldSignal(int signal) noexcept
+    {
+        sigemptyset(&held_);
+        sigaddset(&held_, signal);
+        pthread_sigmask(SIG_BLOCK, &held_, &previous_);
+        sigset_t pending;
+        sigemptyset(&pending);
+        alreadyPending_ = sigpending(&pending) == 0 && sigismember(&pending, signal) == 1;
+    }
+    ~HeldSignal() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    HeldSignal(const HeldSignal&) = delete;
+    HeldSignal& operator=(const HeldSignal&) = delete;
+
+    void TakeAway() noexcept
+    {
+        if (alreadyPending_)
+            return;
+        const timespec noWait{};
+        while (sigtimedwait(&held_, nullptr, &noWait) < 0 && errno == EINTR) {
+        }
+    }
+
+private:
+    sigset_t held_;
+    sigset_t previous_;
+    bool alreadyPending_ = false;
+};
+
+// A program in a background job that changes its terminal's settings is
+// stopped by SIGTTOU; with the signal held back the change is simply made.
+// The system raises nothing then, so there is nothing to take away.
+int SetTerminal(int fd, const termios& settings)
+{
+    const HeldSignal stop(SIGTTOU);
+    return tcsetattr(fd, TCSANOW, &settings) == 0 ? 0 : CodeForErrno(errno);
+}
+
 // Linux terminals turn LF into CR LF by default; the printer must get the
 // bytes as sent. Nothing else on the line is touched.
 int RawOutput(Target& target)
@@ -132,8 +175,8 @@ int RawOutput(Target& target)
         return 0;
     target.savedTerminal = settings;
     settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    if (tcsetattr(target.fd, TCSANOW, &settings) != 0)
-        return CodeForErrno(errno);
+    if (const int error = SetTerminal(target.fd, settings))
+        return error;
     target.restoreTerminal = true;
     return 0;
 }
@@ -170,13 +213,6 @@ int Prepare(Target& target, bool exclusive)
     return target.kind == TargetKind::CharacterDevice ? RawOutput(target) : 0;
 }
 
-bool SigpipePending()
-{
-    sigset_t pending;
-    sigemptyset(&pending);
-    return sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
-}
-
 int WriteAll(int fd, const unsigned char* bytes, std::size_t count)
 {
     while (count > 0) {
@@ -198,25 +234,27 @@ int WriteAll(int fd, const unsigned char* bytes, std::size_t count)
     return 0;
 }
 
-// A pipe whose reader has gone must give an error, not end the program:
-// SIGPIPE is held back on this thread during the write and a signal the
-// write raised is taken away again.
+// A pipe whose reader has gone, or a file at the process's size limit (as
+// under `ulimit -f`), must give an error, not end the program: the signal is
+// held back on this thread during the write, and one the write raised is
+// taken away again.
+int WriteHoldingBack(int signal, int raisedWith, int fd, const unsigned char* bytes, std::size_t count)
+{
+    HeldSignal held(signal);
+    const int error = WriteAll(fd, bytes, count);
+    if (error == raisedWith)
+        held.TakeAway();
+    return error;
+}
+
 int WriteToPipe(int fd, const unsigned char* bytes, std::size_t count)
 {
-    sigset_t sigpipe;
-    sigset_t previous;
-    sigemptyset(&sigpipe);
-    sigaddset(&sigpipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &sigpipe, &previous);
-    const bool alreadyPending = SigpipePending();
-    const int error = WriteAll(fd, bytes, count);
-    if (error == code::BrokenPipe && !alreadyPending) {
-        const timespec noWait{};
-        while (sigtimedwait(&sigpipe, nullptr, &noWait) < 0 && errno == EINTR) {
-        }
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return error;
+    return WriteHoldingBack(SIGPIPE, code::BrokenPipe, fd, bytes, count);
+}
+
+int WriteToFile(int fd, const unsigned char* bytes, std::size_t count)
+{
+    return WriteHoldingBack(SIGXFSZ, code::FileTooLarge, fd, bytes, count);
 }
 
 }  // namespace
@@ -260,8 +298,14 @@ TargetKind KindOf(const Target& target) noexcept { return target.kind; }
 
 int Write(Target& target, const unsigned char* bytes, std::size_t count) noexcept
 {
-    return target.kind == TargetKind::Pipe ? WriteToPipe(target.fd, bytes, count)
-                                           : WriteAll(target.fd, bytes, count);
+    switch (target.kind) {
+    case TargetKind::Pipe:
+        return WriteToPipe(target.fd, bytes, count);
+    case TargetKind::DiskFile:
+        return WriteToFile(target.fd, bytes, count);
+    default:
+        return WriteAll(target.fd, bytes, count);
+    }
 }
 
 int Release(TargetPtr target) noexcept
@@ -269,8 +313,8 @@ int Release(TargetPtr target) noexcept
     if (!target)
         return 0;
     int error = 0;
-    if (target->restoreTerminal && tcsetattr(target->fd, TCSANOW, &target->savedTerminal) != 0)
-        error = CodeForErrno(errno);
+    if (target->restoreTerminal)
+        error = SetTerminal(target->fd, target->savedTerminal);
     if (target->owned && target->fd >= 0 && close(target->fd) != 0 && errno != EINTR)
         error = CodeForErrno(errno);
     delete target.release();

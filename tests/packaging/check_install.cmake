@@ -50,7 +50,7 @@ foreach(file IN LISTS rq_expected_files)
 endforeach()
 foreach(text IN ITEMS "File not found." "Invalid filename." "Too many open files."
     "File access denied." "Disk full." "I/O error 19." "I/O error 32."
-    "I/O error 105." "I/O error 109." "I/O error 233." "I/O error 1117."
+    "I/O error 105." "I/O error 109." "I/O error 223." "I/O error 233." "I/O error 1117."
     "I/O error 31." "dialout")
   string(FIND "${page_rq4700-teste}" "${text}" at)
   if(at EQUAL -1)

@@ -8,7 +8,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include "errno_codes.h"
 #include "os.h"
 #include "port/error_codes.h"
+#include "serial_lock_folder.h"
 
 namespace rq::os {
 
@@ -26,12 +29,22 @@ struct Target {
     TargetKind kind = TargetKind::Unknown;
     bool restoreTerminal = false;
     termios savedTerminal{};
+    bool releaseExclusive = false;  // the exclusive mode is ours to put back
 };
 
 void TargetRelease::operator()(Target* target) const noexcept
 {
     Release(TargetPtr(target));
 }
+
+namespace {
+
+constexpr const char* systemLockFolder = "/var/lock";
+std::string lockFolder = systemLockFolder;
+
+}  // namespace
+
+void SetSerialLockFolder(const char* folder) { lockFolder = folder ? folder : systemLockFolder; }
 
 namespace {
 
@@ -166,11 +179,8 @@ int SetTerminal(int fd, const termios& settings)
 
 // Linux terminals turn LF into CR LF by default; the printer must get the
 // bytes as sent. Nothing else on the line is touched.
-int RawOutput(Target& target)
+int RawOutput(Target& target, termios settings)
 {
-    termios settings{};
-    if (tcgetattr(target.fd, &settings) != 0)
-        return errno == ENOTTY || errno == EINVAL ? 0 : CodeForErrno(errno);
     if ((settings.c_oflag & OPOST) == 0)
         return 0;
     target.savedTerminal = settings;
@@ -181,26 +191,106 @@ int RawOutput(Target& target)
     return 0;
 }
 
-// Others may read the target, nobody else may write it: an exclusive lock,
-// taken before a file is emptied so that a refused open changes nothing.
-int LockForWriting(const Target& target)
+int InUse(const Target& target)
 {
-    if (flock(target.fd, LOCK_EX | LOCK_NB) == 0)
-        return 0;
-    if (errno == EWOULDBLOCK)
-        return target.kind == TargetKind::CharacterDevice ? code::AccessDenied
-                                                          : code::SharingViolation;
-    // Where the file system keeps no locks, the target is used unlocked.
-    return errno == EINVAL || errno == ENOLCK || errno == EOPNOTSUPP ? 0 : CodeForErrno(errno);
+    return target.kind == TargetKind::CharacterDevice ? code::AccessDenied : code::SharingViolation;
 }
 
-int Prepare(Target& target, bool exclusive)
+int LockFailure(const Target& target, int error)
+{
+    if (error == EWOULDBLOCK || error == EAGAIN || error == EACCES)
+        return InUse(target);
+    // Where the file system keeps no locks, the target is used unlocked.
+    return error == EINVAL || error == ENOLCK || error == EOPNOTSUPP ? 0 : CodeForErrno(error);
+}
+
+// Others may read the target, nobody else may write it: exclusive locks of
+// both kinds programs use, taken before a file is emptied so that a refused
+// open changes nothing. A flock and a record lock (fcntl, lockf) do not see
+// each other, so the target gets both: a flock, and a write lock over all of
+// it that belongs to this open, as the flock does, rather than to the process.
+int LockForWriting(const Target& target)
+{
+    if (flock(target.fd, LOCK_EX | LOCK_NB) != 0)
+        return LockFailure(target, errno);
+#ifdef F_OFD_SETLK
+    struct flock whole{};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (fcntl(target.fd, F_OFD_SETLK, &whole) != 0)
+        return LockFailure(target, errno);
+#endif
+    return 0;
+}
+
+// Serial tools mark a line as theirs with a lock file named after the device
+// (LCK..ttyS0), holding their process number as text or as a binary number.
+// The line is in use while that process exists; a file naming no process, or
+// one that has ended, is a leftover.
+bool LockFileNamesALiveProcess(const std::string& device)
+{
+    const std::string path = lockFolder + "/LCK.." + device;
+    const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char content[32];
+    const ssize_t count = read(fd, content, sizeof content - 1);
+    close(fd);
+    if (count <= 0)
+        return false;
+    content[count] = '\0';
+    // Text has digits, spaces and line ends only; a binary number of a real
+    // process has a zero byte or some other byte among its four.
+    long pid = 0;
+    if (std::strspn(content, "0123456789 \n") == static_cast<std::size_t>(count)) {
+        pid = std::strtol(content, nullptr, 10);
+    } else if (count == static_cast<ssize_t>(sizeof(int))) {
+        int number = 0;
+        std::memcpy(&number, content, sizeof number);
+        pid = number;
+    }
+    return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+// A lock file may be named after the name typed (a stable link such as
+// /dev/serial/by-id/...) or after the device it leads to.
+bool LockFileHolds(const std::string& path)
+{
+    if (LockFileNamesALiveProcess(LeafOf(path)))
+        return true;
+    char device[PATH_MAX];
+    return realpath(path.c_str(), device) && LeafOf(device) != LeafOf(path) &&
+           LockFileNamesALiveProcess(LeafOf(device));
+}
+
+// A serial line is one program's at a time, as a port is on the original
+// system: refused while another program holds it in exclusive mode (which
+// keeps out everyone but root) or by a live lock file, and in exclusive mode
+// itself until Close.
+int TakeLine(Target& target, const std::string& path)
+{
+#ifdef TIOCGEXCL
+    int exclusive = 0;
+    if (ioctl(target.fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0)
+        return code::AccessDenied;
+#endif
+    if (LockFileHolds(path))
+        return code::AccessDenied;
+    if (ioctl(target.fd, TIOCEXCL) != 0)
+        return CodeForErrno(errno);
+    target.releaseExclusive = true;
+    return 0;
+}
+
+// A target opened by name (path) is locked and emptied; the standard output
+// (no path) is the user's to share and is used as it is.
+int Prepare(Target& target, const std::string* path)
 {
     struct stat info{};
     if (fstat(target.fd, &info) != 0)
         return CodeForErrno(errno);
     target.kind = KindOfMode(info.st_mode);
-    if (exclusive) {
+    if (path) {
         if (const int error = LockForWriting(target))
             return error;
         if (target.kind == TargetKind::DiskFile && ftruncate(target.fd, 0) != 0)
@@ -210,7 +300,16 @@ int Prepare(Target& target, bool exclusive)
         if (flags < 0 || fcntl(target.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
             return CodeForErrno(errno);
     }
-    return target.kind == TargetKind::CharacterDevice ? RawOutput(target) : 0;
+    if (target.kind != TargetKind::CharacterDevice)
+        return 0;
+    termios settings{};
+    if (tcgetattr(target.fd, &settings) != 0)
+        return errno == ENOTTY || errno == EINVAL ? 0 : CodeForErrno(errno);
+    if (path) {
+        if (const int error = TakeLine(target, *path))
+            return error;
+    }
+    return RawOutput(target, settings);
 }
 
 int WriteAll(int fd, const unsigned char* bytes, std::size_t count)
@@ -269,7 +368,7 @@ int OpenForOutput(const char* name, TargetPtr& target) noexcept
         opened->owned = true;
         if (const int error = OpenDescriptor(path, opened->fd))
             return error;
-        if (const int error = Prepare(*opened, true))
+        if (const int error = Prepare(*opened, &path))
             return error;
         target = std::move(opened);
         return 0;
@@ -285,7 +384,7 @@ int OpenStandardOutput(TargetPtr& target) noexcept
     try {
         TargetPtr opened(new Target);
         opened->fd = STDOUT_FILENO;
-        if (const int error = Prepare(*opened, false))
+        if (const int error = Prepare(*opened, nullptr))
             return error;
         target = std::move(opened);
         return 0;
@@ -315,6 +414,8 @@ int Release(TargetPtr target) noexcept
     int error = 0;
     if (target->restoreTerminal)
         error = SetTerminal(target->fd, target->savedTerminal);
+    if (target->releaseExclusive && ioctl(target->fd, TIOCNXCL) != 0)
+        error = CodeForErrno(errno);
     if (target->owned && target->fd >= 0 && close(target->fd) != 0 && errno != EINTR)
         error = CodeForErrno(errno);
     delete target.release();

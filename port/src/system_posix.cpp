@@ -27,6 +27,7 @@ struct Target {
     int fd = -1;
     bool owned = false;
     TargetKind kind = TargetKind::Unknown;
+    bool terminal = false;  // ours to drain at Release
     bool restoreTerminal = false;
     termios savedTerminal{};
     bool releaseExclusive = false;  // the exclusive mode is ours to put back
@@ -177,6 +178,20 @@ int SetTerminal(int fd, const termios& settings)
     return tcsetattr(fd, TCSANOW, &settings) == 0 ? 0 : CodeForErrno(errno);
 }
 
+// Some drivers drop what they still hold when the line is closed, the cut
+// with it: Close first waits until the line has sent everything. A line that
+// has hung up fails at once, and a pseudo-terminal keeps nothing back, so a
+// reader that has gone or does not read never holds it here.
+int Drain(int fd)
+{
+    const HeldSignal stop(SIGTTOU);
+    while (tcdrain(fd) != 0) {
+        if (errno != EINTR)
+            return CodeForErrno(errno);
+    }
+    return 0;
+}
+
 // Linux terminals turn LF into CR LF by default; the printer must get the
 // bytes as sent. Nothing else on the line is touched.
 int RawOutput(Target& target, termios settings)
@@ -307,8 +322,9 @@ int Prepare(Target& target, const std::string* path)
         return errno == ENOTTY || errno == EINVAL ? 0 : CodeForErrno(errno);
     if (path) {
         if (const int error = TakeLine(target, *path))
-            return error;
+            return error;  // another program's line: nothing of it is touched
     }
+    target.terminal = true;
     return RawOutput(target, settings);
 }
 
@@ -411,13 +427,20 @@ int Release(TargetPtr target) noexcept
 {
     if (!target)
         return 0;
+    // Every step is taken; the first failure is the one reported.
     int error = 0;
+    const auto keep = [&error](int result) {
+        if (error == 0)
+            error = result;
+    };
+    if (target->terminal)
+        keep(Drain(target->fd));
     if (target->restoreTerminal)
-        error = SetTerminal(target->fd, target->savedTerminal);
+        keep(SetTerminal(target->fd, target->savedTerminal));
     if (target->releaseExclusive && ioctl(target->fd, TIOCNXCL) != 0)
-        error = CodeForErrno(errno);
+        keep(CodeForErrno(errno));
     if (target->owned && target->fd >= 0 && close(target->fd) != 0 && errno != EINTR)
-        error = CodeForErrno(errno);
+        keep(CodeForErrno(errno));
     delete target.release();
     return error;
 }

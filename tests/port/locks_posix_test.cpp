@@ -135,13 +135,14 @@ TEST_F(LockTest, PortAnotherProgramLocksIsInUse)
 }
 
 // What another program meets while the channel holds the target: each kind
-// of lock refused, reading still allowed.
+// of lock refused, reading still allowed. A terminal in exclusive mode keeps
+// out every program but root's from the start.
 int OtherProgramMeets(const std::string& path)
 {
     return rq::test::RunInChild([&] {
         const int fd = open(path.c_str(), O_RDWR | O_NOCTTY);
         if (fd < 0)
-            return 10;
+            return errno == EBUSY ? 0 : 10;
         for (const auto& lock : otherProgramsLocks) {
             if (lock.take(fd) == 0)
                 return 11;

@@ -30,7 +30,7 @@ using LockTest = rq::test::ChannelTest;
 
 using TakeLock = int (*)(int fd);
 
-int WriteLockOn(int fd, int command, short type, off_t start, off_t length)
+int RecordLock(int fd, int command, short type, off_t start, off_t length)
 {
     struct flock region{};
     region.l_type = type;
@@ -46,11 +46,11 @@ const struct {
 } otherProgramsLocks[] = {
     {"flock, exclusive", [](int fd) { return flock(fd, LOCK_EX | LOCK_NB); }},
     {"flock, shared", [](int fd) { return flock(fd, LOCK_SH | LOCK_NB); }},
-    {"fcntl, write lock on the whole", [](int fd) { return WriteLockOn(fd, F_SETLK, F_WRLCK, 0, 0); }},
-    {"fcntl, read lock on the whole", [](int fd) { return WriteLockOn(fd, F_SETLK, F_RDLCK, 0, 0); }},
-    {"fcntl, one byte far past the end", [](int fd) { return WriteLockOn(fd, F_SETLK, F_WRLCK, 1 << 30, 1); }},
+    {"fcntl, write lock on the whole", [](int fd) { return RecordLock(fd, F_SETLK, F_WRLCK, 0, 0); }},
+    {"fcntl, read lock on the whole", [](int fd) { return RecordLock(fd, F_SETLK, F_RDLCK, 0, 0); }},
+    {"fcntl, one byte far past the end", [](int fd) { return RecordLock(fd, F_SETLK, F_WRLCK, 1 << 30, 1); }},
     {"lockf, the first four bytes", [](int fd) { return lockf(fd, F_TLOCK, 4); }},
-    {"open file description lock", [](int fd) { return WriteLockOn(fd, F_OFD_SETLK, F_WRLCK, 0, 0); }},
+    {"open file description lock", [](int fd) { return RecordLock(fd, F_OFD_SETLK, F_WRLCK, 0, 0); }},
 };
 
 // Another program that holds a claim on path: a child process that opens it,

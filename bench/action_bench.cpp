@@ -2,13 +2,17 @@
 // beside a floor that makes the very same system calls directly.
 
 #include <algorithm>
+#include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -114,9 +118,26 @@ void ViaChannel(benchmark::State& state, const Action& action, Target target)
     }
 }
 
-// The channel's calls, made directly: open without delay, lock, empty a file,
-// clear the no-delay flag, raw output on a terminal, one write per statement
-// (128-byte pieces for a file), settings back, close.
+// Holds one signal back around a call, as the channel does.
+template <typename Call>
+void Holding(int signal, Call call)
+{
+    sigset_t held;
+    sigset_t previous;
+    sigemptyset(&held);
+    sigaddset(&held, signal);
+    pthread_sigmask(SIG_BLOCK, &held, &previous);
+    sigset_t pending;
+    sigpending(&pending);
+    call();
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// The channel's calls, made directly: open without delay, both locks, empty a
+// file, clear the no-delay flag; on a terminal look for another program's
+// exclusive mode and lock file, take exclusive mode, raw output; one write per
+// statement (128-byte pieces for a file, SIGXFSZ held back); on a terminal
+// drain, settings and exclusive mode back; close.
 void Floor(benchmark::State& state, const Action& action, Target target)
 {
     const std::string& name = TheTargets().Name(target);
@@ -128,25 +149,42 @@ void Floor(benchmark::State& state, const Action& action, Target target)
         struct stat info{};
         fstat(fd, &info);
         flock(fd, LOCK_EX | LOCK_NB);
+        struct flock allOfIt{};
+        allOfIt.l_type = F_WRLCK;
+        fcntl(fd, F_OFD_SETLK, &allOfIt);
         if (S_ISREG(info.st_mode))
             ftruncate(fd, 0);
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         termios saved{};
         const bool terminal = S_ISCHR(info.st_mode) && tcgetattr(fd, &saved) == 0;
         if (terminal) {
+            int exclusive = 0;
+            ioctl(fd, TIOCGEXCL, &exclusive);
+            const std::string lock = "/var/lock/LCK.." + name.substr(name.rfind('/') + 1);
+            const int lockFile = open(lock.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+            if (lockFile >= 0)
+                close(lockFile);
+            char device[PATH_MAX];
+            benchmark::DoNotOptimize(realpath(name.c_str(), device));
+            ioctl(fd, TIOCEXCL);
             termios raw = saved;
             raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-            tcsetattr(fd, TCSANOW, &raw);
+            Holding(SIGTTOU, [&] { tcsetattr(fd, TCSANOW, &raw); });
         }
         if (S_ISCHR(info.st_mode)) {
             for (const std::string& statement : action.statements)
                 benchmark::DoNotOptimize(write(fd, statement.data(), statement.size()));
         } else {
             for (std::size_t at = 0; at < whole.size(); at += 128)
-                benchmark::DoNotOptimize(write(fd, whole.data() + at, std::min<std::size_t>(128, whole.size() - at)));
+                Holding(SIGXFSZ, [&] {
+                    benchmark::DoNotOptimize(write(fd, whole.data() + at, std::min<std::size_t>(128, whole.size() - at)));
+                });
         }
-        if (terminal)
-            tcsetattr(fd, TCSANOW, &saved);
+        if (terminal) {
+            Holding(SIGTTOU, [&] { tcdrain(fd); });
+            Holding(SIGTTOU, [&] { tcsetattr(fd, TCSANOW, &saved); });
+            ioctl(fd, TIOCNXCL);
+        }
         close(fd);
         if (target == Target::Terminal)
             TheTargets().Drain();

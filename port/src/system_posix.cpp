@@ -1,5 +1,8 @@
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <fcntl.h>
@@ -8,6 +11,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -22,6 +26,7 @@
 #include "errno_codes.h"
 #include "os.h"
 #include "port/error_codes.h"
+#include "serial_lock_folder.h"
 #include "time_limit.h"
 
 namespace rq::os {
@@ -30,16 +35,27 @@ struct Target {
     int fd = -1;
     bool owned = false;
     TargetKind kind = TargetKind::Unknown;
+    bool terminal = false;  // ours to drain at Release
     bool restoreTerminal = false;
     termios savedTerminal{};
-    bool connection = false;  // a TCP connection to a printer
-    bool broken = false;      // a send on it failed, and said so
+    bool releaseExclusive = false;  // the exclusive mode is ours to put back
+    bool connection = false;        // a TCP connection to a printer
+    bool broken = false;            // a send on it failed, and said so
 };
 
 void TargetRelease::operator()(Target* target) const noexcept
 {
     Release(TargetPtr(target));
 }
+
+namespace {
+
+constexpr const char* systemLockFolder = "/var/lock";
+std::string lockFolder = systemLockFolder;
+
+}  // namespace
+
+void SetSerialLockFolder(const char* folder) { lockFolder = folder ? folder : systemLockFolder; }
 
 // The names Windows gives the first nine serial and parallel ports, exactly
 // as it knows them (no spaces, nothing appended), open their Linux devices.
@@ -55,16 +71,36 @@ std::string SystemName(const char* name)
 
 namespace {
 
-bool NamesDevice(const std::string& path) { return path.compare(0, 5, "/dev/") == 0; }
+// The folder part of a name, and the last part, which names what is in it.
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string LeafOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
 bool ParentIsDirectory(const std::string& path)
 {
-    const std::size_t slash = path.find_last_of('/');
-    const std::string parent = slash == std::string::npos ? "."
-                               : slash == 0               ? "/"
-                                                          : path.substr(0, slash);
     struct stat info{};
-    return stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return stat(FolderOf(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Where a missing file would be created: its folder resolved (no "//", ".",
+// ".." or symbolic link left in it), or nowhere when that folder is /dev or
+// below it, where the names are the system's devices.
+bool CreatablePath(const std::string& path, std::string& created)
+{
+    char folder[PATH_MAX];
+    if (!realpath(FolderOf(path).c_str(), folder))
+        return false;
+    if (std::strcmp(folder, "/dev") == 0 || std::strncmp(folder, "/dev/", 5) == 0)
+        return false;
+    created = folder;
+    if (created != "/")
+        created += '/';
+    created += LeafOf(path);
+    return true;
 }
 
 int OpenFailureCode(const std::string& path, int error)
@@ -92,57 +128,194 @@ TargetKind KindOfMode(mode_t mode)
 }
 
 // Never waits: no carrier on a serial line, or no reader on a FIFO, must not
-// hold the window. Names under /dev/ are devices and are never created, and
-// nothing is created through a symbolic link that leads nowhere.
+// hold the window. Nothing is created in /dev or below, however the name
+// leads there, and nothing through a symbolic link that leads nowhere.
 int OpenDescriptor(const std::string& path, int& fd)
 {
     const int flags = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
     fd = open(path.c_str(), flags);
-    if (fd < 0 && errno == ENOENT && !NamesDevice(path)) {
-        fd = open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
+    if (fd < 0 && errno == ENOENT) {
+        std::string created;
+        if (!CreatablePath(path, created))
+            return OpenFailureCode(path, ENOENT);
+        fd = open(created.c_str(), flags | O_CREAT | O_EXCL, 0666);
         if (fd < 0 && errno == EEXIST)
             fd = open(path.c_str(), flags);
     }
     return fd < 0 ? OpenFailureCode(path, errno) : 0;
 }
 
+// Holds one signal back on this thread for its lifetime, so that the call
+// made meanwhile reports its condition as an error instead of ending or
+// stopping the program. TakeAway() removes the signal the call raised, unless
+// one was pending already before.
+class HeldSignal {
+public:
+    explicit HeldSignal(int signal) noexcept
+    {
+        sigemptyset(&held_);
+        sigaddset(&held_, signal);
+        pthread_sigmask(SIG_BLOCK, &held_, &previous_);
+        sigset_t pending;
+        sigemptyset(&pending);
+        alreadyPending_ = sigpending(&pending) == 0 && sigismember(&pending, signal) == 1;
+    }
+    ~HeldSignal() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    HeldSignal(const HeldSignal&) = delete;
+    HeldSignal& operator=(const HeldSignal&) = delete;
+
+    void TakeAway() noexcept
+    {
+        if (alreadyPending_)
+            return;
+        const timespec noWait{};
+        while (sigtimedwait(&held_, nullptr, &noWait) < 0 && errno == EINTR) {
+        }
+    }
+
+private:
+    sigset_t held_;
+    sigset_t previous_;
+    bool alreadyPending_ = false;
+};
+
+// A program in a background job that changes its terminal's settings is
+// stopped by SIGTTOU; with the signal held back the change is simply made.
+// The system raises nothing then, so there is nothing to take away.
+int SetTerminal(int fd, const termios& settings)
+{
+    const HeldSignal stop(SIGTTOU);
+    return tcsetattr(fd, TCSANOW, &settings) == 0 ? 0 : CodeForErrno(errno);
+}
+
+// Some drivers drop what they still hold when the line is closed, the cut
+// with it: Close first waits until the line has sent everything. A line that
+// has hung up fails at once, and a pseudo-terminal keeps nothing back, so a
+// reader that has gone or does not read never holds it here.
+int Drain(int fd)
+{
+    const HeldSignal stop(SIGTTOU);
+    while (tcdrain(fd) != 0) {
+        if (errno != EINTR)
+            return CodeForErrno(errno);
+    }
+    return 0;
+}
+
 // Linux terminals turn LF into CR LF by default; the printer must get the
 // bytes as sent. Nothing else on the line is touched.
-int RawOutput(Target& target)
+int RawOutput(Target& target, termios settings)
 {
-    termios settings{};
-    if (tcgetattr(target.fd, &settings) != 0)
-        return errno == ENOTTY || errno == EINVAL ? 0 : CodeForErrno(errno);
     if ((settings.c_oflag & OPOST) == 0)
         return 0;
     target.savedTerminal = settings;
     settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    if (tcsetattr(target.fd, TCSANOW, &settings) != 0)
-        return CodeForErrno(errno);
+    if (const int error = SetTerminal(target.fd, settings))
+        return error;
     target.restoreTerminal = true;
     return 0;
 }
 
-// Others may read the target, nobody else may write it: an exclusive lock,
-// taken before a file is emptied so that a refused open changes nothing.
-int LockForWriting(const Target& target)
+int InUse(const Target& target)
 {
-    if (flock(target.fd, LOCK_EX | LOCK_NB) == 0)
-        return 0;
-    if (errno == EWOULDBLOCK)
-        return target.kind == TargetKind::CharacterDevice ? code::AccessDenied
-                                                          : code::SharingViolation;
-    // Where the file system keeps no locks, the target is used unlocked.
-    return errno == EINVAL || errno == ENOLCK || errno == EOPNOTSUPP ? 0 : CodeForErrno(errno);
+    return target.kind == TargetKind::CharacterDevice ? code::AccessDenied : code::SharingViolation;
 }
 
-int Prepare(Target& target, bool exclusive)
+int LockFailure(const Target& target, int error)
+{
+    if (error == EWOULDBLOCK || error == EAGAIN || error == EACCES)
+        return InUse(target);
+    // Where the file system keeps no locks, the target is used unlocked.
+    return error == EINVAL || error == ENOLCK || error == EOPNOTSUPP ? 0 : CodeForErrno(error);
+}
+
+// Others may read the target, nobody else may write it: exclusive locks of
+// both kinds programs use, taken before a file is emptied so that a refused
+// open changes nothing. A flock and a record lock (fcntl, lockf) do not see
+// each other, so the target gets both: a flock, and a write lock over all of
+// it that belongs to this open, as the flock does, rather than to the process.
+int LockForWriting(const Target& target)
+{
+    if (flock(target.fd, LOCK_EX | LOCK_NB) != 0)
+        return LockFailure(target, errno);
+#ifdef F_OFD_SETLK
+    struct flock whole{};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (fcntl(target.fd, F_OFD_SETLK, &whole) != 0)
+        return LockFailure(target, errno);
+#endif
+    return 0;
+}
+
+// Serial tools mark a line as theirs with a lock file named after the device
+// (LCK..ttyS0), holding their process number as text or as a binary number.
+// The line is in use while that process exists; a file naming no process, or
+// one that has ended, is a leftover.
+bool LockFileNamesALiveProcess(const std::string& device)
+{
+    const std::string path = lockFolder + "/LCK.." + device;
+    const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char content[32];
+    const ssize_t count = read(fd, content, sizeof content - 1);
+    close(fd);
+    if (count <= 0)
+        return false;
+    content[count] = '\0';
+    // Text has digits, spaces and line ends only; a binary number of a real
+    // process has a zero byte or some other byte among its four.
+    long pid = 0;
+    if (std::strspn(content, "0123456789 \n") == static_cast<std::size_t>(count)) {
+        pid = std::strtol(content, nullptr, 10);
+    } else if (count == static_cast<ssize_t>(sizeof(int))) {
+        int number = 0;
+        std::memcpy(&number, content, sizeof number);
+        pid = number;
+    }
+    return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+// A lock file may be named after the name typed (a stable link such as
+// /dev/serial/by-id/...) or after the device it leads to.
+bool LockFileHolds(const std::string& path)
+{
+    if (LockFileNamesALiveProcess(LeafOf(path)))
+        return true;
+    char device[PATH_MAX];
+    return realpath(path.c_str(), device) && LeafOf(device) != LeafOf(path) &&
+           LockFileNamesALiveProcess(LeafOf(device));
+}
+
+// A serial line is one program's at a time, as a port is on the original
+// system: refused while another program holds it in exclusive mode (which
+// keeps out everyone but root) or by a live lock file, and in exclusive mode
+// itself until Close.
+int TakeLine(Target& target, const std::string& path)
+{
+#ifdef TIOCGEXCL
+    int exclusive = 0;
+    if (ioctl(target.fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0)
+        return code::AccessDenied;
+#endif
+    if (LockFileHolds(path))
+        return code::AccessDenied;
+    if (ioctl(target.fd, TIOCEXCL) != 0)
+        return CodeForErrno(errno);
+    target.releaseExclusive = true;
+    return 0;
+}
+
+// A target opened by name (path) is locked and emptied; the standard output
+// (no path) is the user's to share and is used as it is.
+int Prepare(Target& target, const std::string* path)
 {
     struct stat info{};
     if (fstat(target.fd, &info) != 0)
         return CodeForErrno(errno);
     target.kind = KindOfMode(info.st_mode);
-    if (exclusive) {
+    if (path) {
         if (const int error = LockForWriting(target))
             return error;
         if (target.kind == TargetKind::DiskFile && ftruncate(target.fd, 0) != 0)
@@ -152,14 +325,17 @@ int Prepare(Target& target, bool exclusive)
         if (flags < 0 || fcntl(target.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
             return CodeForErrno(errno);
     }
-    return target.kind == TargetKind::CharacterDevice ? RawOutput(target) : 0;
-}
-
-bool SigpipePending()
-{
-    sigset_t pending;
-    sigemptyset(&pending);
-    return sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    if (target.kind != TargetKind::CharacterDevice)
+        return 0;
+    termios settings{};
+    if (tcgetattr(target.fd, &settings) != 0)
+        return errno == ENOTTY || errno == EINVAL ? 0 : CodeForErrno(errno);
+    if (path) {
+        if (const int error = TakeLine(target, *path))
+            return error;  // another program's line: nothing of it is touched
+    }
+    target.terminal = true;
+    return RawOutput(target, settings);
 }
 
 int WriteAll(int fd, const unsigned char* bytes, std::size_t count)
@@ -183,25 +359,27 @@ int WriteAll(int fd, const unsigned char* bytes, std::size_t count)
     return 0;
 }
 
-// A pipe whose reader has gone must give an error, not end the program:
-// SIGPIPE is held back on this thread during the write and a signal the
-// write raised is taken away again.
+// A pipe whose reader has gone, or a file at the process's size limit (as
+// under `ulimit -f`), must give an error, not end the program: the signal is
+// held back on this thread during the write, and one the write raised is
+// taken away again.
+int WriteHoldingBack(int signal, int raisedWith, int fd, const unsigned char* bytes, std::size_t count)
+{
+    HeldSignal held(signal);
+    const int error = WriteAll(fd, bytes, count);
+    if (error == raisedWith)
+        held.TakeAway();
+    return error;
+}
+
 int WriteToPipe(int fd, const unsigned char* bytes, std::size_t count)
 {
-    sigset_t sigpipe;
-    sigset_t previous;
-    sigemptyset(&sigpipe);
-    sigaddset(&sigpipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &sigpipe, &previous);
-    const bool alreadyPending = SigpipePending();
-    const int error = WriteAll(fd, bytes, count);
-    if (error == code::BrokenPipe && !alreadyPending) {
-        const timespec noWait{};
-        while (sigtimedwait(&sigpipe, nullptr, &noWait) < 0 && errno == EINTR) {
-        }
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return error;
+    return WriteHoldingBack(SIGPIPE, code::BrokenPipe, fd, bytes, count);
+}
+
+int WriteToFile(int fd, const unsigned char* bytes, std::size_t count)
+{
+    return WriteHoldingBack(SIGXFSZ, code::FileTooLarge, fd, bytes, count);
 }
 
 // The network: a TCP connection to a printer.
@@ -385,13 +563,13 @@ int OpenForOutput(const char* name, TargetPtr& target) noexcept
 {
     try {
         const std::string path = SystemName(name);
-        int fd = -1;
-        if (const int error = OpenDescriptor(path, fd))
-            return error;
+        // The owner exists before the descriptor does: nothing that can fail
+        // stands between the open and the owner that closes it.
         TargetPtr opened(new Target);
-        opened->fd = fd;
         opened->owned = true;
-        if (const int error = Prepare(*opened, true))
+        if (const int error = OpenDescriptor(path, opened->fd))
+            return error;
+        if (const int error = Prepare(*opened, &path))
             return error;
         target = std::move(opened);
         return 0;
@@ -427,7 +605,7 @@ int OpenStandardOutput(TargetPtr& target) noexcept
     try {
         TargetPtr opened(new Target);
         opened->fd = STDOUT_FILENO;
-        if (const int error = Prepare(*opened, false))
+        if (const int error = Prepare(*opened, nullptr))
             return error;
         target = std::move(opened);
         return 0;
@@ -442,19 +620,36 @@ int Write(Target& target, const unsigned char* bytes, std::size_t count) noexcep
 {
     if (target.connection)
         return Send(target, bytes, count);
-    return target.kind == TargetKind::Pipe ? WriteToPipe(target.fd, bytes, count)
-                                           : WriteAll(target.fd, bytes, count);
+    switch (target.kind) {
+    case TargetKind::Pipe:
+        return WriteToPipe(target.fd, bytes, count);
+    case TargetKind::DiskFile:
+        return WriteToFile(target.fd, bytes, count);
+    default:
+        return WriteAll(target.fd, bytes, count);
+    }
 }
 
 int Release(TargetPtr target) noexcept
 {
     if (!target)
         return 0;
-    int error = target->connection ? CloseConnection(*target) : 0;
-    if (target->restoreTerminal && tcsetattr(target->fd, TCSANOW, &target->savedTerminal) != 0)
-        error = CodeForErrno(errno);
-    if (target->owned && close(target->fd) != 0 && errno != EINTR)
-        error = CodeForErrno(errno);
+    // Every step is taken; the first failure is the one reported.
+    int error = 0;
+    const auto keep = [&error](int result) {
+        if (error == 0)
+            error = result;
+    };
+    if (target->connection)
+        keep(CloseConnection(*target));
+    if (target->terminal)
+        keep(Drain(target->fd));
+    if (target->restoreTerminal)
+        keep(SetTerminal(target->fd, target->savedTerminal));
+    if (target->releaseExclusive && ioctl(target->fd, TIOCNXCL) != 0)
+        keep(CodeForErrno(errno));
+    if (target->owned && target->fd >= 0 && close(target->fd) != 0 && errno != EINTR)
+        keep(CodeForErrno(errno));
     delete target.release();
     return error;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+// An action's use of the channel in its smallest form: open, one statement,
+// close, each followed by its check, the channel closed on every path.
+
 #include <string>
 
 #include "port/in_out_error.h"
@@ -7,15 +10,15 @@
 
 namespace rq::test {
 
-// Opens name, sends one statement (ESC BEL) and closes, as an action does;
-// raises the first error, as an action does.
-inline void SendStatement(const std::string& name)
+// Opens name, sends one statement (ESC BEL unless bytes says otherwise) and
+// closes, as an action does; raises the first error, as an action does.
+inline void SendStatement(const std::string& name, const std::string& bytes = "\x1B\x07")
 {
     PortChannel channel;
     channel.Open(name);
     Check();
     try {
-        channel.WriteText("\x1B\x07");
+        channel.WriteText(bytes);
         channel.EndStatement();
         Check();
     } catch (...) {
@@ -28,10 +31,10 @@ inline void SendStatement(const std::string& name)
 }
 
 // The same, answering the code of the first error raised, or 0.
-inline int SendOneStatement(const std::string& name)
+inline int SendOneStatement(const std::string& name, const std::string& bytes = "\x1B\x07")
 {
     try {
-        SendStatement(name);
+        SendStatement(name, bytes);
     } catch (const EInOutError& error) {
         return error.ErrorCode();
     }

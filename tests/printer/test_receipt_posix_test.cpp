@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -53,32 +52,20 @@ TEST_F(TestReceiptTest, TerminalGetsTheReceiptStatementByStatement)
     rq::test::ExpectReceiptStatementByStatement(terminal.DeviceName(), terminal);
 }
 
-// The size limit the child lowers mid-receipt and the signal of the write
-// that runs into it lifts again.
-rlimit originalSizeLimit{};
-
-void LiftSizeLimit(int) { setrlimit(RLIMIT_FSIZE, &originalSizeLimit); }
-
 TEST_F(TestReceiptTest, CutShortReceiptSendsNeitherDrawerPulseNorCut)
 {
-    // A file that may not grow for one write: whatever the receipt went on
-    // sending after the statement that failed would reach the file at Close.
+    // A file that may not grow any more once the clock is read: whatever the
+    // receipt went on sending after the statement that failed would be tried
+    // at Close, and fail there too.
     const std::string path = dir / "port.bin";
     const int status = rq::test::RunInChild([&] {
         off_t sizeWhenLimited = -1;
-        if (getrlimit(RLIMIT_FSIZE, &originalSizeLimit) != 0)
-            return 2;
-        struct sigaction lift{};
-        lift.sa_handler = LiftSizeLimit;
-        sigemptyset(&lift.sa_mask);
-        if (sigaction(SIGXFSZ, &lift, nullptr) != 0)
-            return 3;
         const rq::ReceiptClock limitingClock{
             [&] {
                 struct stat info{};
                 stat(path.c_str(), &info);
                 sizeWhenLimited = info.st_size;
-                const rlimit noGrowth{static_cast<rlim_t>(info.st_size), originalSizeLimit.rlim_max};
+                const rlimit noGrowth{static_cast<rlim_t>(info.st_size), RLIM_INFINITY};
                 setrlimit(RLIMIT_FSIZE, &noGrowth);
                 return "14:05:09"s;
             },
@@ -96,10 +83,10 @@ TEST_F(TestReceiptTest, CutShortReceiptSendsNeitherDrawerPulseNorCut)
     // 223 is the file-too-large code; 4 a descriptor left open; 5 a file that
     // did not hold two 128-byte pieces when the clock was read.
     ASSERT_EQ(status, 223);
-    // The third piece, due in statement 16, fails; only that statement's line
-    // end is left for the Close.
+    // The third piece, due in statement 16, fails, and so does what was left
+    // for the Close.
     const std::string received = rq::test::ReadFile(path);
-    EXPECT_EQ(Hex(received), Hex(wholeReceipt.substr(0, 256) + "\r\n"));
+    EXPECT_EQ(Hex(received), Hex(wholeReceipt.substr(0, 256)));
     const std::string drawerPulse = FromHex(ToolCommandNamed("DrawerPulse").Hex());
     const std::string cut = FromHex(ToolCommandNamed("Cut").statements.back());
     EXPECT_EQ(received.find(drawerPulse), std::string::npos) << "the drawer pulse went out";

@@ -50,6 +50,9 @@ public:
     // answer never depends on timing.
     std::string Take();
 
+    // The reader goes away: the master side closes and the terminal hangs up.
+    void CloseMaster();
+
 private:
     int master_ = -1;
     int terminal_ = -1;

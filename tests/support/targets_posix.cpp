@@ -108,6 +108,12 @@ std::string PseudoTerminal::Take()
     return received;
 }
 
+void PseudoTerminal::CloseMaster()
+{
+    close(master_);
+    master_ = -1;
+}
+
 int RunInChild(const std::function<int()>& body)
 {
     std::fflush(nullptr);

@@ -18,7 +18,7 @@ ensure_packages() {
 
 # What the program needs to build and run.
 BUILD_PACKAGES=(g++ cmake make qt6-base-dev qt6-qpa-plugins)
-# What the tests need beyond that.
-TEST_PACKAGES=(libgtest-dev libbenchmark-dev locales desktop-file-utils dpkg-dev groff-base)
+# What the tests need beyond that (xvfb: a window test draws on a real X display).
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev locales desktop-file-utils dpkg-dev groff-base xvfb)
 
 JOBS=$(nproc 2>/dev/null || echo 2)

@@ -45,6 +45,18 @@ void WindowDriver::Press(Qt::Key key, Qt::KeyboardModifiers modifiers) const
     QTest::keyClick(form->windowHandle(), key, modifiers);
 }
 
+void WindowDriver::Hold(Qt::Key key, int repeats) const
+{
+    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
+    QWindow* window = form->windowHandle();
+    QTest::simulateEvent(window, true, key, Qt::NoModifier, text, false);
+    for (int i = 0; i < repeats; ++i) {
+        QTest::simulateEvent(window, false, key, Qt::NoModifier, text, true);
+        QTest::simulateEvent(window, true, key, Qt::NoModifier, text, true);
+    }
+    QTest::simulateEvent(window, false, key, Qt::NoModifier, text, false);
+}
+
 std::string WindowDriver::FocusName()
 {
     const QWidget* focus = QApplication::focusWidget();

@@ -34,6 +34,10 @@ public:
     void SetField(const std::string& text) const;
     void Click(const char* name) const;
     void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const;
+    // The key held down while the system repeats it, as X11 delivers that: a
+    // press, then each repeat as a release and a press marked as repeats,
+    // then the release.
+    void Hold(Qt::Key key, int repeats) const;
     static std::string FocusName();
 
     // A failing click, made from the keyboard on Guilhotina with field as the

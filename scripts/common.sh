@@ -19,8 +19,9 @@ ensure_packages() {
 # What the program needs to build and run.
 BUILD_PACKAGES=(g++ cmake make qt6-base-dev qt6-qpa-plugins)
 # What the tests need beyond that; the package's check needs file, with which
-# cpack picks out the programs whose libraries make the package's dependencies.
-TEST_PACKAGES=(libgtest-dev libbenchmark-dev locales desktop-file-utils dpkg-dev file groff-base)
+# cpack picks out the programs whose libraries make the package's dependencies,
+# and a window test draws on a real X display (xvfb).
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev locales desktop-file-utils dpkg-dev file groff-base xvfb)
 
 # The presets name no number of jobs (CMake 3.25 cannot say "one per core"):
 # builds and test runs take it from here, unless the caller has set it.

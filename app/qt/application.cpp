@@ -15,6 +15,7 @@
 
 #include "application_title.h"
 #include "qt/form1.h"
+#include "qt/spare_descriptors.h"
 
 namespace rq {
 
@@ -37,10 +38,24 @@ QString BoxText(const std::string& message)
     return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// Qt draws the box on X11 in shared memory whose descriptor the X server
+// hands over: with no descriptor free to take it the connection breaks, the
+// box is never drawn and the window answers no more. The first box takes one
+// more for each icon theme Qt reads the box's icon from (it keeps each
+// theme's cache open) and two while it loads the image plug-ins: three with
+// hicolor alone, four with Adwaita and hicolor. Later boxes take one. Eight,
+// put aside from the start, leave room for a longer chain of themes.
+SpareDescriptors& ErrorBoxSpares()
+{
+    static SpareDescriptors spares(8);
+    return spares;
+}
+
 }  // namespace
 
 void ShowException(const std::string& message)
 {
+    const SpareDescriptors::Lent descriptors(ErrorBoxSpares());
     const QPointer<QWidget> window = QApplication::activeWindow();
     const QPointer<QWidget> focus = QApplication::focusWidget();
     // A child of the active window, so that it opens over it, on its screen.
@@ -78,6 +93,7 @@ void KeepStandardDescriptors()
 
 void SetUpApplication()
 {
+    ErrorBoxSpares();
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Microsoft Sans Serif"),
                                 QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});

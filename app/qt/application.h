@@ -19,7 +19,8 @@ QString ApplicationTitle();
 
 // The error box: critical icon, one OK button, the application title as
 // caption, modal for the whole application. Afterwards the window and the
-// control that had the focus get it back.
+// control that had the focus get it back. It shows at the descriptor limit
+// too: the descriptors SetUpApplication put aside are free while it is open.
 void ShowException(const std::string& message);
 
 // Whether the environment names a display (or a Qt platform) to open.
@@ -33,7 +34,8 @@ bool HasDisplay();
 void KeepStandardDescriptors();
 
 // What the application needs before its window is made: a sans-serif
-// stand-in for the form's "MS Sans Serif".
+// stand-in for the form's "MS Sans Serif", and the descriptors the error box
+// needs put aside.
 void SetUpApplication();
 
 // The whole program: checks for a display, makes the application and its

@@ -76,9 +76,12 @@ bool FormKeyboard::TranslateKey(const MSG& message)
         MoveFocus(NextInTabOrder(focus, message.wParam == VK_LEFT || message.wParam == VK_UP));
         return true;
     case VK_RETURN:
-        // Enter clicks the focused button, as Space does; there is no
-        // default button, so Enter anywhere else does nothing.
-        if (onButton)
+        // Enter clicks the focused button, as Space does, once per press:
+        // the system's repeats of a held key (the key was down already,
+        // bit 30) click nothing, for a cutter or a cash drawer must not run
+        // again for as long as the key stays down. There is no default
+        // button, so Enter anywhere else does nothing.
+        if (onButton && !(message.lParam & (LPARAM{1} << 30)))
             SendMessageW(window_, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(focus), BN_CLICKED),
                          reinterpret_cast<LPARAM>(focus));
         return true;

@@ -10,11 +10,11 @@ namespace rq {
 
 // The form's keys, the way a dialog takes them: Tab and Shift+Tab follow the
 // tab order, and so do the arrows while a button has the focus; Enter clicks
-// the focused button, as Space does; there is no default or cancel button,
-// so Enter anywhere else and Escape do nothing. The field brought the focus
-// by the keyboard has its whole text selected. The focus leaves with the
-// window and comes back to the same control; the first time, to the first
-// control in tab order.
+// the focused button, as Space does, once per press however long the key is
+// held; there is no default or cancel button, so Enter anywhere else and
+// Escape do nothing. The field brought the focus by the keyboard has its
+// whole text selected. The focus leaves with the window and comes back to
+// the same control; the first time, to the first control in tab order.
 class FormKeyboard {
 public:
     FormKeyboard() = default;

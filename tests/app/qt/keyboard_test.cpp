@@ -6,6 +6,7 @@
 
 #include "first_receipt.h"
 #include "form_design.h"
+#include "tool_commands.h"
 #include "window_fixture.h"
 
 namespace rq::test {
@@ -37,6 +38,29 @@ TEST_F(KeyboardTest, SpaceAndEnterAtStartSendTheReceiptToTheFieldsPort)
         ASSERT_TRUE(Exists(path));
         const std::string firstLine = FirstReceipt("", "")[0];
         EXPECT_EQ(ReadFile(path).compare(0, firstLine.size(), firstLine), 0);
+    }
+}
+
+// One press, one action: a key held down on Gaveta while the system repeats
+// it pulses the drawer once, and the next press once more. The terminal
+// keeps every byte that reached it, however many clicks there were.
+TEST_F(KeyboardTest, AHeldKeyClicksOnceAndTheNextPressAgain)
+{
+    const struct {
+        const char* name;
+        Qt::Key key;
+    } keys[] = {{"Space", Qt::Key_Space}, {"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}};
+    const ToolCommand& pulse = ToolCommandNamed("DrawerPulse");
+    PseudoTerminal terminal;
+    SetField(terminal.DeviceName());
+    for (const auto& key : keys) {
+        SCOPED_TRACE(key.name);
+        Button(pulse.button)->setFocus(Qt::TabFocusReason);
+        Hold(key.key, 10);
+        EXPECT_EQ(Hex(terminal.Take()), pulse.Hex());
+        Press(key.key);
+        EXPECT_EQ(Hex(terminal.Take()), pulse.Hex());
+        EXPECT_EQ(FocusName(), pulse.button);
     }
 }
 

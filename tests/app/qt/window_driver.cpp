@@ -5,8 +5,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QImage>
 #include <QMessageBox>
+#include <QPixmap>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -39,6 +43,18 @@ void WindowDriver::Click(const char* name) const
 void WindowDriver::Press(Qt::Key key, Qt::KeyboardModifiers modifiers) const
 {
     QTest::keyClick(form->windowHandle(), key, modifiers);
+}
+
+void WindowDriver::Hold(Qt::Key key, int repeats) const
+{
+    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
+    QWindow* window = form->windowHandle();
+    QTest::simulateEvent(window, true, key, Qt::NoModifier, text, false);
+    for (int i = 0; i < repeats; ++i) {
+        QTest::simulateEvent(window, false, key, Qt::NoModifier, text, true);
+        QTest::simulateEvent(window, true, key, Qt::NoModifier, text, true);
+    }
+    QTest::simulateEvent(window, false, key, Qt::NoModifier, text, false);
 }
 
 std::string WindowDriver::FocusName()
@@ -100,28 +116,56 @@ std::string Describe(const QMessageBox& box)
 
 }  // namespace
 
-ErrorBoxWatch::ErrorBoxWatch() { qApp->installEventFilter(this); }
+ErrorBoxWatch::ErrorBoxWatch(BoxReading reading) : reading_(reading) { qApp->installEventFilter(this); }
 
 ErrorBoxWatch::~ErrorBoxWatch() { qApp->removeEventFilter(this); }
 
 bool ErrorBoxWatch::eventFilter(QObject* watched, QEvent* event)
 {
     auto* box = qobject_cast<QMessageBox*>(watched);
-    if (box && event->type() == QEvent::Show) {
-        QTimer::singleShot(0, this, [this] {
-            auto* modal = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!modal) {
-                seen_ = "a box that is not the active modal window";
-                return;
-            }
-            seen_ = Describe(*modal);
-            if (QAbstractButton* ok = modal->button(QMessageBox::Ok))
-                ok->click();
-            else
-                modal->reject();
-        });
+    if (!box || event->type() != QEvent::Show)
+        return false;
+    if (reading_ == BoxReading::WhenShown) {
+        QTimer::singleShot(0, this, [this] { Read(false); });
+        return false;
     }
+    auto* poll = new QTimer(box);
+    const QDeadlineTimer deadline(10000);
+    connect(poll, &QTimer::timeout, this, [this, box, poll, deadline] {
+        const bool painted = ShownAsDrawn(*box);
+        if (painted || deadline.hasExpired()) {
+            poll->stop();
+            Read(painted);
+        }
+    });
+    poll->start(10);
     return false;
+}
+
+void ErrorBoxWatch::Read(bool painted)
+{
+    auto* modal = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!modal) {
+        seen_ = "a box that is not the active modal window";
+        return;
+    }
+    seen_ = Describe(*modal);
+    if (reading_ == BoxReading::OncePainted)
+        seen_ += painted ? "|painted" : "|not painted";
+    if (QAbstractButton* ok = modal->button(QMessageBox::Ok))
+        ok->click();
+    else
+        modal->reject();
+}
+
+bool ShownAsDrawn(QWidget& window)
+{
+    QScreen* screen = window.screen();
+    if (!screen || !window.isVisible())
+        return false;
+    const QImage shown = screen->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage drawn = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return !drawn.isNull() && shown == drawn;
 }
 
 std::multiset<std::string> OpenTargets()

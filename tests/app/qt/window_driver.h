@@ -34,6 +34,10 @@ public:
     void SetField(const std::string& text) const;
     void Click(const char* name) const;
     void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const;
+    // The key held down while the system repeats it, as X11 delivers that: a
+    // press, then each repeat as a release and a press marked as repeats,
+    // then the release.
+    void Hold(Qt::Key key, int repeats) const;
     static std::string FocusName();
 
     // A failing click, made from the keyboard on Guilhotina with field as the
@@ -45,13 +49,18 @@ public:
     std::unique_ptr<TForm1> form;
 };
 
+// When an error box is read: as soon as it is shown, or once the display
+// shows it as it draws itself (ShownAsDrawn), which adds "|painted" to what
+// was seen, or "|not painted" after ten seconds of waiting.
+enum class BoxReading { WhenShown, OncePainted };
+
 // What the error box showed, read from the box itself while it is open, then
 // closed with its button: "text|caption|icon|buttons|modality", or "no box".
-// The box is read from a zero-time timer started when it is shown, so that
-// its own event loop runs the reading.
+// The box is read from a timer started when it is shown, so that its own
+// event loop runs the reading.
 class ErrorBoxWatch : public QObject {
 public:
-    ErrorBoxWatch();
+    explicit ErrorBoxWatch(BoxReading reading = BoxReading::WhenShown);
     ~ErrorBoxWatch() override;
     const std::string& Seen() const { return seen_; }
 
@@ -59,8 +68,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void Read(bool painted);
+
+    BoxReading reading_;
     std::string seen_ = "no box";
 };
+
+// Whether the display shows the window, where it is, exactly as the window
+// draws itself: the window system has its picture. For a platform with a
+// screen to read back (xcb); the picture is read over the connection the
+// application has, with no new descriptor.
+bool ShownAsDrawn(QWidget& window);
 
 // What this process's descriptors lead to. The event-loop wake-ups of Qt's
 // own drawing threads, which come and go by themselves, are left out.

@@ -1,3 +1,4 @@
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -5,6 +6,7 @@
 
 #include "first_receipt.h"
 #include "form_design.h"
+#include "tool_commands.h"
 #include "window_fixture.h"
 
 namespace rq::test {
@@ -18,6 +20,47 @@ std::string Next(std::size_t index, int step)
 {
     return tabOrder[(index + tabOrder.size() + static_cast<std::size_t>(step)) % tabOrder.size()];
 }
+
+// The process's standard output led into a pipe for the life of the object,
+// where an empty field's actions write: the pipe keeps every byte, however
+// many clicks there were.
+class StandardOutputPipe {
+public:
+    StandardOutputPipe()
+    {
+        if (!CreatePipe(&read_, &write_, nullptr, 0))
+            throw std::runtime_error("CreatePipe: error " + std::to_string(GetLastError()));
+        SetStdHandle(STD_OUTPUT_HANDLE, write_);
+    }
+    ~StandardOutputPipe()
+    {
+        SetStdHandle(STD_OUTPUT_HANDLE, previous_);
+        CloseHandle(write_);
+        CloseHandle(read_);
+    }
+    StandardOutputPipe(const StandardOutputPipe&) = delete;
+    StandardOutputPipe& operator=(const StandardOutputPipe&) = delete;
+
+    // What was written since the last Take; the actions have ended, so it
+    // is all in the pipe already.
+    std::string Take()
+    {
+        DWORD waiting = 0;
+        if (!PeekNamedPipe(read_, nullptr, 0, nullptr, &waiting, nullptr))
+            throw std::runtime_error("PeekNamedPipe: error " + std::to_string(GetLastError()));
+        std::string bytes(waiting, '\0');
+        DWORD got = 0;
+        if (waiting > 0 && !::ReadFile(read_, bytes.data(), waiting, &got, nullptr))
+            throw std::runtime_error("ReadFile: error " + std::to_string(GetLastError()));
+        bytes.resize(got);
+        return bytes;
+    }
+
+private:
+    HANDLE previous_ = GetStdHandle(STD_OUTPUT_HANDLE);
+    HANDLE read_ = nullptr;
+    HANDLE write_ = nullptr;
+};
 
 // The field's selection: "start-end".
 std::string Selection(HWND field)
@@ -45,6 +88,29 @@ TEST_F(KeyboardTest, SpaceAndEnterAtStartSendTheReceiptToTheFieldsPort)
         ASSERT_TRUE(Exists(path));
         const std::string firstLine = FirstReceipt("", "")[0];
         EXPECT_EQ(ReadFile(path).compare(0, firstLine.size(), firstLine), 0);
+    }
+}
+
+// One press, one action: a key held down on Gaveta while the system repeats
+// it pulses the drawer once, and the next press once more.
+TEST_F(KeyboardTest, AHeldKeyClicksOnceAndTheNextPressAgain)
+{
+    const struct {
+        const char* name;
+        WORD key;
+        bool extended;
+    } keys[] = {{"Space", VK_SPACE, false}, {"Return", VK_RETURN, false}, {"KeypadEnter", VK_RETURN, true}};
+    const ToolCommand& pulse = ToolCommandNamed("DrawerPulse");
+    StandardOutputPipe output;
+    SetField("");
+    for (const auto& key : keys) {
+        SCOPED_TRACE(key.name);
+        SetFocus(Find(pulse.button));
+        Hold(key.key, 10, key.extended);
+        EXPECT_EQ(Hex(output.Take()), pulse.Hex());
+        Press(key.key, false, key.extended);
+        EXPECT_EQ(Hex(output.Take()), pulse.Hex());
+        EXPECT_EQ(FocusName(), pulse.button);
     }
 }
 

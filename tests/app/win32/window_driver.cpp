@@ -136,6 +136,14 @@ void WindowDriver::Press(WORD key, bool shift, bool extended) const
     Pump();
 }
 
+void WindowDriver::Hold(WORD key, int repeats, bool extended) const
+{
+    std::vector<INPUT> inputs(static_cast<std::size_t>(repeats) + 1, Key(key, false, extended));
+    inputs.push_back(Key(key, true, extended));
+    Send(inputs);
+    Pump();
+}
+
 void WindowDriver::Type(const std::wstring& text) const
 {
     std::vector<INPUT> inputs;

@@ -32,6 +32,10 @@ public:
     void Click(const std::string& name) const;
     void MouseClick(HWND control, int x, int y) const;        // the left button at a client point
     void Press(WORD key, bool shift = false, bool extended = false) const;  // down and up
+    // The key held down while the system repeats it: a key-down for the
+    // press and one for each repeat (the system marks those as the key
+    // having been down already), then the key-up.
+    void Hold(WORD key, int repeats, bool extended = false) const;
     void Type(const std::wstring& text) const;               // each character as typed
     // The designer name of the control that has the focus, or "(none)".
     std::string FocusName() const;

@@ -22,17 +22,21 @@ PortDeviceName ParsePortDeviceName(const char* name) noexcept
                                       : HasPrefix(name, "LPT") ? PortDeviceName::Parallel
                                                                : PortDeviceName::None;
     const char* digits = name + 3;
-    if (kind == PortDeviceName::None || *digits == '\0' || (digits[0] == '0' && digits[1] != '\0'))
+    if (kind == PortDeviceName::None || *digits == '\0' || *digits == ':')
         return device;
     constexpr unsigned long ceiling = 1000000;
     unsigned long number = 0;
-    for (const char* digit = digits; *digit; ++digit) {
+    const char* digit = digits;
+    for (; *digit && *digit != ':'; ++digit) {
         if (*digit < '0' || *digit > '9')
             return device;
         number = number < ceiling ? number * 10 + static_cast<unsigned long>(*digit - '0') : ceiling;
     }
+    if ((*digit == ':' && digit[1] != '\0') || (digits[0] == '0' && digit - digits > 1))
+        return device;  // more after the colon, or a leading zero
     device.kind = kind;
     device.number = number;
+    device.colon = *digit == ':';
     return device;
 }
 

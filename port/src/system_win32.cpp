@@ -1,5 +1,7 @@
+#include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include <windows.h>
 
@@ -43,25 +45,53 @@ int Adopt(HANDLE handle, bool owned, TargetPtr& target) noexcept
     return 0;
 }
 
+// The UTF-16 units of a UTF-8 name, read strictly: 0 for bytes of no
+// character, which are refused rather than replaced.
+int Utf16Length(std::string_view name) noexcept
+{
+    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), static_cast<int>(name.size()), nullptr, 0);
+}
+
+std::wstring WideName(std::string_view name)
+{
+    std::wstring wide(static_cast<std::size_t>(Utf16Length(name)), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), static_cast<int>(name.size()), wide.data(),
+                        static_cast<int>(wide.size()));
+    return wide;
+}
+
 }  // namespace
+
+// Windows counts a name in UTF-16 units.
+int CheckName(std::string_view name) noexcept
+{
+    const int length = Utf16Length(name);
+    if (length == 0)
+        return ERROR_INVALID_NAME;
+    return static_cast<std::size_t>(length) > LongestName ? code::PathNotFound : 0;
+}
 
 // COM10 and above, LPT10 and above: Windows knows them as devices only
 // under "\\.\"; without it the port would silently become a file of that
-// name. Exactly those names, in any letter case: no spaces, no leading zero.
+// name. Exactly those names, in any letter case, no spaces, no leading zero;
+// the colon Windows allows after a port's name has no place after "\\.\".
 std::string SystemName(const char* name)
 {
-    return ParsePortDeviceName(name).number >= 10 ? std::string("\\\\.\\") + name : std::string(name);
+    const PortDeviceName device = ParsePortDeviceName(name);
+    if (device.number < 10)
+        return name;
+    return "\\\\.\\" + std::string(name, std::strlen(name) - (device.colon ? 1 : 0));
 }
 
 int OpenForOutput(const char* name, TargetPtr& target) noexcept
 {
-    std::string path;
+    std::wstring path;
     try {
-        path = SystemName(name);
+        path = WideName(SystemName(name));
     } catch (const std::bad_alloc&) {
         return code::NotEnoughMemory;
     }
-    const HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return LastErrorCode();

@@ -13,6 +13,8 @@ bool HasPrefix(const char* name, const char* upperCase) noexcept
     return true;
 }
 
+bool IsSeparator(char character) noexcept { return character == '\\' || character == '/'; }
+
 }  // namespace
 
 PortDeviceName ParsePortDeviceName(const char* name) noexcept
@@ -38,6 +40,11 @@ PortDeviceName ParsePortDeviceName(const char* name) noexcept
     device.number = number;
     device.colon = *digit == ':';
     return device;
+}
+
+bool NamesDeviceNamespace(const char* name) noexcept
+{
+    return IsSeparator(name[0]) && IsSeparator(name[1]) && name[2] == '.' && IsSeparator(name[3]) && name[4] != '\0';
 }
 
 }  // namespace rq::os

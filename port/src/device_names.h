@@ -17,4 +17,8 @@ struct PortDeviceName {
 
 PortDeviceName ParsePortDeviceName(const char* name) noexcept;
 
+// A name in Windows' namespace of devices: "\\.\" and more after it, either
+// slash in each place ("//./COM1" too), as Windows reads it.
+bool NamesDeviceNamespace(const char* name) noexcept;
+
 }  // namespace rq::os

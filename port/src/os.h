@@ -34,7 +34,9 @@ std::string SystemName(const char* name);
 
 // Opens a name that CheckName has passed, for writing: a missing file is
 // created, an existing one emptied; others may read it but not write it
-// meanwhile.
+// meanwhile. A name of a device (on Windows a port or a name under "\\.\")
+// is opened as the device it is: never created, and held for this program
+// alone.
 int OpenForOutput(const char* name, TargetPtr& target) noexcept;
 
 // The process's standard output, which the target does not own.

@@ -60,6 +60,14 @@ std::wstring WideName(std::string_view name)
     return wide;
 }
 
+// The names of devices: Windows' ports (COM1, lpt12:, ...), whatever the
+// folder, and everything under "\\.\". A communications resource is opened
+// as its documented contract asks: it must exist, and nobody shares it.
+bool NamesDevice(const char* name) noexcept
+{
+    return ParsePortDeviceName(name).number >= 1 || NamesDeviceNamespace(name);
+}
+
 }  // namespace
 
 // Windows counts a name in UTF-16 units.
@@ -91,8 +99,9 @@ int OpenForOutput(const char* name, TargetPtr& target) noexcept
     } catch (const std::bad_alloc&) {
         return code::NotEnoughMemory;
     }
-    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const bool device = NamesDevice(name);
+    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, device ? 0 : FILE_SHARE_READ, nullptr,
+                                      device ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return LastErrorCode();
     return Adopt(handle, true, target);

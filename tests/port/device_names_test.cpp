@@ -1,6 +1,7 @@
-// Which names are Windows' port names: the rule both systems'
-// files build on (COM1-COM9 to /dev/ttyS* here, COM10 and above prefixed on
-// Windows). Only the names are looked at; nothing is opened.
+// Which names are Windows' port names, and which are under its namespace of
+// devices: the rules both systems' files build on (COM1-COM9 to /dev/ttyS*
+// here, COM10 and above prefixed on Windows, devices opened as such there).
+// Only the names are looked at; nothing is opened.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 
 namespace {
 
+using rq::os::NamesDeviceNamespace;
 using rq::os::ParsePortDeviceName;
 using rq::os::PortDeviceName;
 
@@ -51,6 +53,22 @@ TEST(PortDeviceName, IsComOrLptAndANumberWithNothingElseButAColon)
         EXPECT_EQ(device.colon, c.colon) << '"' << c.name << '"';
     }
     EXPECT_GE(ParsePortDeviceName("COM99999999999999999999999").number, 10u) << "a huge number stays huge";
+}
+
+TEST(DeviceNamespace, IsWhatFollowsTwoSlashesADotAndASlash)
+{
+    const struct {
+        const char* name;
+        bool device;
+    } cases[] = {
+        {"\\\\.\\COM12", true}, {"\\\\.\\pipe\\p", true}, {"//./COM1", true},
+        {"\\/.\\x", true},      {"/\\./x", true},
+        {"\\\\.\\", false},     {"\\\\?\\C:\\x", false}, {"\\\\server\\share", false},
+        {"\\\\..\\x", false},   {"\\.\\x", false},        {".\\x", false},
+        {"COM12", false},       {"", false},              {"\\", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NamesDeviceNamespace(c.name), c.device) << '"' << c.name << '"';
 }
 
 }  // namespace

@@ -115,6 +115,32 @@ TEST_F(PortNameTest, NameThatIsNoTextOrHoldsAForbiddenCharacterIs123)
     EXPECT_EQ(FolderNames(dir.Path()), std::set<std::wstring>{});
 }
 
+// A name under "\\.\" is a device's, opened as one: it must exist (a missing
+// one is never made) and nobody shares it, not even a file reached that way.
+TEST_F(PortNameTest, NameUnderTheDeviceNamespaceMustExistAndIsNotShared)
+{
+    const std::string missing = "\\\\.\\" + dir.Path() + "\\missing.bin";
+    EXPECT_EQ(SendOneStatement(missing), 2);
+    EXPECT_FALSE(rq::test::Exists(dir / "missing.bin"));
+
+    const std::string path = dir / "device.bin";
+    rq::test::WriteFile(path, "");
+    PortChannel channel;
+    channel.Open("\\\\.\\" + dir.Path() + "\\device.bin");
+    rq::Check();
+    const HANDLE reader = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD readerError = GetLastError();
+    EXPECT_EQ(reader, INVALID_HANDLE_VALUE) << "another program could open it";
+    EXPECT_EQ(readerError, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    if (reader != INVALID_HANDLE_VALUE)
+        CloseHandle(reader);
+    channel.WriteText("\x1B\x07");
+    channel.Close();
+    rq::Check();
+    EXPECT_EQ(rq::test::Hex(rq::test::ReadFile(path)), "1B 07");
+}
+
 TEST_F(PortNameTest, OnlyHighPortNumbersGetTheDevicePrefix)
 {
     // Relative names land in the working folder, here a temporary one.

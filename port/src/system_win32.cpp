@@ -25,11 +25,9 @@ namespace {
 
 // A failed call that left no last error must still fail: 0 would read as
 // success to the channel.
-int LastErrorCode() noexcept
-{
-    const DWORD error = GetLastError();
-    return error == ERROR_SUCCESS ? code::GeneralFailure : static_cast<int>(error);
-}
+int CodeOf(DWORD error) noexcept { return error == ERROR_SUCCESS ? code::GeneralFailure : static_cast<int>(error); }
+
+int LastErrorCode() noexcept { return CodeOf(GetLastError()); }
 
 int Adopt(HANDLE handle, bool owned, TargetPtr& target) noexcept
 {
@@ -66,6 +64,21 @@ std::wstring WideName(std::string_view name)
 bool NamesDevice(const char* name) noexcept
 {
     return ParsePortDeviceName(name).number >= 1 || NamesDeviceNamespace(name);
+}
+
+// A driver may drop what it still queues when its handle closes: a
+// character device first takes every byte written, the cut too. A console,
+// the NUL device (access denied, under Wine) or a driver without the call
+// has nothing to wait for.
+int Drain(HANDLE device) noexcept
+{
+    if (FlushFileBuffers(device))
+        return 0;
+    const DWORD error = GetLastError();
+    const bool nothingToWaitFor = error == ERROR_INVALID_FUNCTION || error == ERROR_ACCESS_DENIED ||
+                                  error == ERROR_INVALID_HANDLE || error == ERROR_NOT_SUPPORTED ||
+                                  error == ERROR_INVALID_PARAMETER;
+    return nothingToWaitFor ? 0 : CodeOf(error);
 }
 
 }  // namespace
@@ -148,8 +161,12 @@ int Release(TargetPtr target) noexcept
     if (!target)
         return 0;
     int error = 0;
-    if (target->owned && !CloseHandle(target->handle))
-        error = LastErrorCode();
+    if (target->owned) {
+        if (GetFileType(target->handle) == FILE_TYPE_CHAR)
+            error = Drain(target->handle);
+        if (!CloseHandle(target->handle) && error == 0)
+            error = LastErrorCode();
+    }
     delete target.release();
     return error;
 }

@@ -76,6 +76,23 @@ TEST_F(SerialPortTest, FullWidthDigitNamesAFileNotAPort)
     EXPECT_EQ(rq::test::FolderNames(dir.Path()), std::set<std::wstring>{L"COM\uFF11"});
 }
 
+// Close lets the port take every byte before its handle goes, so that a
+// driver that drops its queue at the close cannot lose the cut. What reaches
+// the device of a pseudo-terminal looks the same either way: the trace of
+// this case (drain_before_close_win32.sh) shows the wait, between the last
+// write and the close.
+TEST_F(SerialPortTest, CloseLetsThePortTakeEveryByteFirst)
+{
+    PortChannel channel;
+    channel.Open("COM1");
+    channel.WriteText("\x1D\x56");
+    channel.WriteByte(0x00);
+    channel.EndStatement();
+    channel.Close();
+    rq::Check();
+    EXPECT_EQ(Hex(port.Take()), "1D 56 00");
+}
+
 TEST_F(SerialPortTest, PortInUseIsAccessDenied)
 {
     if (rq::test::RunningUnderWine())

@@ -13,8 +13,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/common.sh
 
-# xvfb and fonts-wine: the window's tests draw on a virtual display in MS Sans Serif.
-WINDOWS_PACKAGES=(cmake make g++ g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb fonts-wine)
+# xvfb and fonts-wine: the window's tests draw on a virtual display in MS Sans Serif;
+# strace: one test watches the calls Wine makes into Linux.
+WINDOWS_PACKAGES=(cmake make g++ g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb fonts-wine strace)
 ensure_packages "${WINDOWS_PACKAGES[@]}"
 
 build=$PWD/build/windows

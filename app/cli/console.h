@@ -4,6 +4,7 @@
 // file per system (console_posix.cpp, console_win32.cpp).
 
 #include <string>
+#include <vector>
 
 namespace rq::cli {
 
@@ -16,8 +17,10 @@ void Write(Stream stream, const std::string& text);
 
 bool IsTerminal(Stream stream);
 
-// A name from the command line as UTF-8 text for the messages: on Windows
-// the command line comes in the system's code page.
-std::string MessageText(const std::string& commandLineText);
+// The command line's arguments, argv[0] first, as UTF-8 text: on Windows
+// read again from the system's UTF-16 command line, since the C library's
+// argv has been through the code page and its look-alikes (a port name must
+// reach the system as typed); elsewhere argv as it is.
+std::vector<std::string> CommandLine(int argc, char* argv[]);
 
 }  // namespace rq::cli

@@ -15,6 +15,6 @@ void Write(Stream stream, const std::string& text)
 
 bool IsTerminal(Stream stream) { return isatty(stream == Stream::Output ? STDOUT_FILENO : STDERR_FILENO) == 1; }
 
-std::string MessageText(const std::string& commandLineText) { return commandLineText; }
+std::vector<std::string> CommandLine(int argc, char* argv[]) { return {argv, argv + argc}; }
 
 }  // namespace rq::cli

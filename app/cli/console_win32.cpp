@@ -1,9 +1,14 @@
 #include <cstdio>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include "console.h"
+#include "utf8_text.h"
 
 namespace rq::cli {
 
@@ -17,11 +22,11 @@ bool IsConsole(HANDLE handle)
     return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
 }
 
-std::wstring Wide(const std::string& text, UINT codePage)
+std::wstring Wide(const std::string& utf8)
 {
-    const int length = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
     return wide;
 }
 
@@ -33,7 +38,7 @@ void Write(Stream stream, const std::string& text)
 {
     const HANDLE handle = Handle(stream);
     if (IsConsole(handle)) {
-        const std::wstring wide = Wide(text, CP_UTF8);
+        const std::wstring wide = Wide(text);
         DWORD written = 0;
         WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
         return;
@@ -45,15 +50,19 @@ void Write(Stream stream, const std::string& text)
 
 bool IsTerminal(Stream stream) { return IsConsole(Handle(stream)); }
 
-std::string MessageText(const std::string& commandLineText)
+std::vector<std::string> CommandLine(int, char*[])
 {
-    const std::wstring wide = Wide(commandLineText, CP_ACP);
-    const int length =
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length, nullptr,
-                        nullptr);
-    return text;
+    int count = 0;
+    wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!arguments)
+        throw std::runtime_error("cannot read the command line: error " + std::to_string(GetLastError()));
+    std::vector<std::string> line;
+    for (int index = 0; index < count; ++index) {
+        const std::wstring_view argument = arguments[index];
+        line.push_back(Utf8FromUtf16({reinterpret_cast<const char16_t*>(argument.data()), argument.size()}));
+    }
+    LocalFree(arguments);
+    return line;
 }
 
 }  // namespace rq::cli

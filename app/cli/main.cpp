@@ -1,5 +1,6 @@
 #include <clocale>
 #include <string>
+#include <vector>
 
 #include "arguments.h"
 #include "console.h"
@@ -12,8 +13,12 @@ int main(int argc, char* argv[])
     // The receipt writes date and time in the user's regional formats.
     std::setlocale(LC_TIME, "");
 
+    const std::vector<std::string> line = CommandLine(argc, argv);
+    std::vector<const char*> words;
+    for (const std::string& word : line)
+        words.push_back(word.c_str());
     Arguments arguments;
-    const std::string problem = ParseArguments(argc, argv, arguments);
+    const std::string problem = ParseArguments(static_cast<int>(words.size()), words.data(), arguments);
     if (!problem.empty()) {
         Write(Stream::Error, "rq4700-enviar: " + problem + "\n" + usage + "\n");
         return 2;

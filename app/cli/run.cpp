@@ -29,8 +29,7 @@ std::string Destination(const std::string& portName)
     if (portName.empty())
         return "a saída padrão";
     const std::string system = SystemPortName(portName);
-    const std::string shown = MessageText(portName);
-    return system == portName ? shown : shown + " (" + MessageText(system) + ")";
+    return system == portName ? portName : portName + " (" + system + ")";
 }
 
 // The error being handled, as the error box would say it.
@@ -121,7 +120,7 @@ private:
             action.send(arguments_.portName);
         } catch (const std::exception&) {
             ++failed_;
-            const std::string name = arguments_.portName.empty() ? "saída padrão" : MessageText(arguments_.portName);
+            const std::string name = arguments_.portName.empty() ? "saída padrão" : arguments_.portName;
             Say(Stream::Error, program + name + ": " + ErrorText() + Where(action));
             return arguments_.keepGoing;
         }

@@ -8,6 +8,7 @@
 
 #include "printer/commands.h"
 #include "printer/test_receipt.h"
+#include "utf8_text.h"
 #include "win32/application.h"
 #include "win32/resources.h"
 
@@ -221,13 +222,15 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(window_, message, wParam, lParam);
 }
 
-// The field's text as typed, in the system's narrow code page.
+// The field's text as typed, every character: read in UTF-16, as the field
+// keeps it, never through the narrow code page, whose look-alikes (L for
+// \u0141, a backslash for the full-width one) would name another target.
 std::string TForm1::PortName() const
 {
     HWND field = Control(L"Edit1");
-    std::string text(static_cast<std::size_t>(GetWindowTextLengthA(field)) + 1, '\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextA(field, text.data(), static_cast<int>(text.size()))));
-    return text;
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(field)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(field, text.data(), static_cast<int>(text.size()))));
+    return Utf8FromUtf16({reinterpret_cast<const char16_t*>(text.data()), text.size()});
 }
 
 void TForm1::Button1Click() { PrintTestReceipt(PortName()); }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "network_name.h"
 #include "port/port_channel.h"
@@ -19,13 +20,24 @@ using TargetPtr = std::unique_ptr<Target, TargetRelease>;
 
 enum class TargetKind { CharacterDevice, DiskFile, Pipe, RemoteFile, Unknown };
 
+// The longest name either system takes, each counting as it does: in bytes
+// on Linux, in UTF-16 units on Windows. Names are UTF-8 text.
+constexpr std::size_t LongestName = 259;
+
+// Whether the system can take a non-empty name with no zero byte as it
+// stands: 0; 3 when it is longer than LongestName; on Windows 123 for bytes
+// that are no UTF-8, which no name typed could be.
+int CheckName(std::string_view name) noexcept;
+
 // The path a non-empty name is opened by: the system's own device names for
 // the original system's port names that need one, else the name as typed.
 std::string SystemName(const char* name);
 
-// Opens a non-empty name, already checked to be at most 259 bytes with no
-// zero byte in it, for writing: a missing file is created, an existing one
-// emptied; others may read it but not write it meanwhile.
+// Opens a name that CheckName has passed, for writing: a missing file is
+// created, an existing one emptied; others may read it but not write it
+// meanwhile. A name of a device (on Windows a port or a name under "\\.\")
+// is opened as the device it is: never created, and held for this program
+// alone.
 int OpenForOutput(const char* name, TargetPtr& target) noexcept;
 
 // A TCP connection to a printer on the network (a Network name), made

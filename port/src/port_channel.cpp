@@ -43,9 +43,14 @@ void PortChannel::Open(std::string_view name)
     flushAtStatementEnd_ = false;
 
     // A name the field cannot hold, or one the system would cut at a zero
-    // byte, would open something nobody typed.
+    // byte, would open something nobody typed. How long a name may be, the
+    // system says, counting as it does.
     if (name.size() >= NameCapacity || name.find('\0') != std::string_view::npos) {
         Latch(code::PathNotFound);
+        return;
+    }
+    if (const int error = name.empty() ? 0 : os::CheckName(name)) {
+        Latch(error);
         return;
     }
     name.copy(name_, name.size());

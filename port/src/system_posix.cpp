@@ -57,8 +57,12 @@ std::string lockFolder = systemLockFolder;
 
 void SetSerialLockFolder(const char* folder) { lockFolder = folder ? folder : systemLockFolder; }
 
+// Linux counts a name in bytes.
+int CheckName(std::string_view name) noexcept { return name.size() > LongestName ? code::PathNotFound : 0; }
+
 // The names Windows gives the first nine serial and parallel ports, exactly
-// as it knows them (no spaces, nothing appended), open their Linux devices.
+// as it knows them (no spaces, nothing appended but the colon it allows),
+// open their Linux devices.
 std::string SystemName(const char* name)
 {
     const PortDeviceName device = ParsePortDeviceName(name);

@@ -52,7 +52,7 @@ foreach(program IN ITEMS rq4700-teste rq4700-enviar)
   foreach(text IN ITEMS "File not found." "Invalid filename." "Too many open files."
       "File access denied." "Disk full." "I/O error 19." "I/O error 32."
       "I/O error 105." "I/O error 109." "I/O error 223." "I/O error 233." "I/O error 1117."
-      "I/O error 31." "dialout")
+      "I/O error 123." "I/O error 31." "dialout")
     string(FIND "${page_${program}}" "${text}" at)
     if(at EQUAL -1)
       message(FATAL_ERROR "${program}(1) does not mention \"${text}\"")

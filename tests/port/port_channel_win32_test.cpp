@@ -2,6 +2,7 @@
 // each led by Wine to the test's pseudo-terminal, and a standard output that
 // the starting process hands over.
 
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -47,18 +48,49 @@ TEST_F(SerialPortTest, EveryByteValuePassesUnchanged)
     EXPECT_EQ(Hex(port.Take()), Hex(all));
 }
 
-TEST_F(SerialPortTest, HighPortNumbersReachTheirDevice)
+TEST_F(SerialPortTest, PortNamesReachTheirDeviceWithOrWithoutTheColon)
 {
-    // Without the device prefix these would be files in the working folder.
+    // Without the device prefix the high numbers would be files in the
+    // working folder, "COM12:" too.
     char previous[MAX_PATH];
     ASSERT_NE(GetCurrentDirectoryA(sizeof previous, previous), 0u);
     ASSERT_TRUE(SetCurrentDirectoryA(dir.Path().c_str()));
-    for (const char* name : {"COM12", "com12", "LPT12", "lPt12"}) {
+    for (const char* name : {"COM12", "com12", "LPT12", "lPt12", "COM12:", "lpt12:", "COM1:"}) {
         EXPECT_EQ(SendOneStatement(name), 0) << name;
         EXPECT_EQ(Hex(port.Take()), "1B 07") << name;
-        EXPECT_FALSE(rq::test::Exists(dir / name)) << name << " became a file";
     }
     SetCurrentDirectoryA(previous);
+    EXPECT_EQ(rq::test::FolderNames(dir.Path()), std::set<std::wstring>{}) << "a port became a file";
+}
+
+// A digit beyond ASCII makes no port name: "COM" and a full-width one is a
+// file of exactly that name, and nothing reaches COM1.
+TEST_F(SerialPortTest, FullWidthDigitNamesAFileNotAPort)
+{
+    char previous[MAX_PATH];
+    ASSERT_NE(GetCurrentDirectoryA(sizeof previous, previous), 0u);
+    ASSERT_TRUE(SetCurrentDirectoryA(dir.Path().c_str()));
+    EXPECT_EQ(SendOneStatement("COM\xEF\xBC\x91"), 0);
+    SetCurrentDirectoryA(previous);
+    EXPECT_EQ(Hex(port.Take()), "");
+    EXPECT_EQ(rq::test::FolderNames(dir.Path()), std::set<std::wstring>{L"COM\uFF11"});
+}
+
+// Close lets the port take every byte before its handle goes, so that a
+// driver that drops its queue at the close cannot lose the cut. What reaches
+// the device of a pseudo-terminal looks the same either way: the trace of
+// this case (drain_before_close_win32.sh) shows the wait, between the last
+// write and the close.
+TEST_F(SerialPortTest, CloseLetsThePortTakeEveryByteFirst)
+{
+    PortChannel channel;
+    channel.Open("COM1");
+    channel.WriteText("\x1D\x56");
+    channel.WriteByte(0x00);
+    channel.EndStatement();
+    channel.Close();
+    rq::Check();
+    EXPECT_EQ(Hex(port.Take()), "1D 56 00");
 }
 
 TEST_F(SerialPortTest, PortInUseIsAccessDenied)

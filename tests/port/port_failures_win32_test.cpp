@@ -1,9 +1,12 @@
-// The port's failures as Windows shows them: names it cannot open, the one
-// mapping of our own (COM10 and above), sharing modes, and named pipes. No
+// The port's failures as Windows shows them: names it cannot open, names
+// beyond the code page and how long they may be, the one mapping of our own
+// (COM10 and above), devices, sharing modes, and named pipes. No
 // case here names a port of the machine: COM1 to COM9 and LPT1 to LPT9 are
 // devices in every folder, and COM12 and LPT12 are used only where they lead
 // to the test terminal (port_channel_win32_test.cpp).
 
+#include <iterator>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -18,7 +21,11 @@ namespace {
 
 using rq::PendingError;
 using rq::PortChannel;
+using rq::test::FolderNames;
+using rq::test::ReadFile;
 using rq::test::SendOneStatement;
+using rq::test::Utf8Name;
+using rq::test::WidePath;
 
 using PortNameTest = rq::test::ChannelTest;
 
@@ -47,6 +54,91 @@ TEST_F(PortNameTest, NameOfExactly259BytesIsUsed)
     ASSERT_EQ(path.size(), 259u);
     EXPECT_EQ(SendOneStatement(path), 0);
     EXPECT_EQ(rq::test::ReadFile(path), "\x1B\x07");
+}
+
+// The system counts a name in UTF-16 units: 259 are used however many bytes
+// their UTF-8 takes (here 769 of the 777 that 259 units can take), 260 are
+// too many. Under Wine a name is kept in UTF-8 by the Linux file system,
+// which takes 255 bytes a component: 85 euro signs.
+TEST_F(PortNameTest, NameOf259Utf16UnitsIsUsedHoweverLongItsUtf8)
+{
+    char previous[MAX_PATH];
+    ASSERT_NE(GetCurrentDirectoryA(sizeof previous, previous), 0u);
+    ASSERT_TRUE(SetCurrentDirectoryA(dir.Path().c_str()));
+    std::wstring folder;
+    for (const int signs : {85, 85, 84}) {
+        folder += std::wstring(static_cast<std::size_t>(signs), L'\u20AC') + L"\\";
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr)) << GetLastError();
+    }
+    const std::wstring name = folder + L"\U0001D11E";  // one character, two units
+    ASSERT_EQ(name.size(), 259u);
+    ASSERT_EQ(Utf8Name(name).size(), 769u);
+    EXPECT_EQ(SendOneStatement(Utf8Name(name)), 0);
+    EXPECT_EQ(SendOneStatement(Utf8Name(name + L"x")), 3);
+    EXPECT_EQ(rq::test::Hex(ReadFile(name)), "1B 07");
+    EXPECT_EQ(GetFileAttributesW((name + L"x").c_str()), INVALID_FILE_ATTRIBUTES) << "260 units made a file";
+    SetCurrentDirectoryA(previous);
+}
+
+// Every character of a name reaches the system as typed: none becomes a
+// look-alike in the code page (L for \u0141, O for \u03A9), and a full-width
+// backslash is a character of the name, not a folder.
+TEST_F(PortNameTest, NameBeyondTheCodePageNamesExactlyThatFile)
+{
+    const wchar_t* const names[] = {
+        L"\u0141\u00F3d\u017A.bin",  // Lodz, as the Poles write it
+        L"\u03A9.bin",               // omega
+        L"a\uFF3Cb.bin",             // a full-width backslash
+        L"\U0001D11E.bin",           // one character, two UTF-16 units
+    };
+    for (const wchar_t* name : names)
+        EXPECT_EQ(SendOneStatement(dir / Utf8Name(name)), 0) << Utf8Name(name);
+    EXPECT_EQ(FolderNames(dir.Path()), std::set<std::wstring>(std::begin(names), std::end(names)));
+    for (const wchar_t* name : names)
+        EXPECT_EQ(rq::test::Hex(ReadFile(WidePath(dir.Path()) + L"\\" + name)), "1B 07") << Utf8Name(name);
+}
+
+// Bytes that are no UTF-8 are no name anyone typed: refused with 123, never
+// read as characters of some code page. The characters Windows allows in no
+// name give the same code, from the system.
+TEST_F(PortNameTest, NameThatIsNoTextOrHoldsAForbiddenCharacterIs123)
+{
+    const char* const names[] = {
+        "a\xC3(b",          // a lead byte with nothing after it
+        "\xED\xA0\x80.bin",  // half of a UTF-16 pair, which is no character
+        "\xC0\xAF.bin",      // "/" written in two bytes
+        "\xFF",
+        "a?b", "a*b", "a|b", "a\"b", "a<b", "a>b", "a\x01" "b",
+    };
+    for (const char* name : names)
+        EXPECT_EQ(SendOneStatement(dir / name), 123) << rq::test::Hex(name);
+    EXPECT_EQ(FolderNames(dir.Path()), std::set<std::wstring>{});
+}
+
+// A name under "\\.\" is a device's, opened as one: it must exist (a missing
+// one is never made) and nobody shares it, not even a file reached that way.
+TEST_F(PortNameTest, NameUnderTheDeviceNamespaceMustExistAndIsNotShared)
+{
+    const std::string missing = "\\\\.\\" + dir.Path() + "\\missing.bin";
+    EXPECT_EQ(SendOneStatement(missing), 2);
+    EXPECT_FALSE(rq::test::Exists(dir / "missing.bin"));
+
+    const std::string path = dir / "device.bin";
+    rq::test::WriteFile(path, "");
+    PortChannel channel;
+    channel.Open("\\\\.\\" + dir.Path() + "\\device.bin");
+    rq::Check();
+    const HANDLE reader = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD readerError = GetLastError();
+    EXPECT_EQ(reader, INVALID_HANDLE_VALUE) << "another program could open it";
+    EXPECT_EQ(readerError, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    if (reader != INVALID_HANDLE_VALUE)
+        CloseHandle(reader);
+    channel.WriteText("\x1B\x07");
+    channel.Close();
+    rq::Check();
+    EXPECT_EQ(rq::test::Hex(rq::test::ReadFile(path)), "1B 07");
 }
 
 TEST_F(PortNameTest, OnlyHighPortNumbersGetTheDevicePrefix)

@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <functional>
+#include <set>
 #include <string>
 
 namespace rq::test {
@@ -31,7 +32,16 @@ bool Exists(const std::string& path);
 // The number of descriptors (on Windows, handles) this process holds open.
 int OpenDescriptorCount();
 
-#ifndef _WIN32  // pseudo-terminals and fork are POSIX only
+#ifdef _WIN32
+// Names as Windows keeps them, in UTF-16: a path of the narrow calls (a
+// TempDir's) widened, the entries of a folder (read with FindFirstFileW, "."
+// and ".." left out), a file read by such a name, and a name in UTF-8, as
+// the channel takes it.
+std::wstring WidePath(const std::string& path);
+std::set<std::wstring> FolderNames(const std::string& folder);
+std::string ReadFile(const std::wstring& path);
+std::string Utf8Name(const std::wstring& name);
+#else  // pseudo-terminals and fork are POSIX only
 // A pseudo-terminal pair with the terminal's default settings (LF becomes
 // CR LF on output). The test keeps a descriptor of the terminal side open,
 // so the pair lives while others open and close the device by name.

@@ -38,6 +38,56 @@ TempDir::~TempDir()
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+std::wstring WidePath(const std::string& path)
+{
+    const int size = static_cast<int>(path.size());
+    const int length = MultiByteToWideChar(CP_ACP, 0, path.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path.data(), size, wide.data(), length);
+    return wide;
+}
+
+std::set<std::wstring> FolderNames(const std::string& folder)
+{
+    WIN32_FIND_DATAW entry{};
+    const std::wstring pattern = WidePath(folder) + L"\\*";
+    const HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("cannot list " + folder + ": error " + std::to_string(GetLastError()));
+    std::set<std::wstring> names;
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name != L"." && name != L"..")
+            names.insert(name);
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return names;
+}
+
+std::string ReadFile(const std::wstring& path)
+{
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("cannot read " + Utf8Name(path) + ": error " + std::to_string(GetLastError()));
+    std::string bytes;
+    char chunk[4096];
+    DWORD count = 0;
+    while (::ReadFile(file, chunk, sizeof chunk, &count, nullptr) && count > 0)
+        bytes.append(chunk, count);
+    CloseHandle(file);
+    return bytes;
+}
+
+std::string Utf8Name(const std::wstring& name)
+{
+    const int size = static_cast<int>(name.size());
+    const int length = WideCharToMultiByte(CP_UTF8, 0, name.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, name.data(), size, text.data(), length, nullptr, nullptr);
+    return text;
+}
+
 int OpenDescriptorCount()
 {
     DWORD count = 0;

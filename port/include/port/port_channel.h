@@ -33,7 +33,10 @@ void Check();
 // was never closed, without writing what is buffered.
 class PortChannel {
 public:
-    static constexpr std::size_t NameCapacity = 260;  // 259 bytes and a zero
+    // Room for the longest name either system takes, as UTF-8, and a zero:
+    // Windows' 259 UTF-16 units take up to 3 bytes each (Linux counts 259
+    // bytes).
+    static constexpr std::size_t NameCapacity = 3 * 259 + 1;
     static constexpr std::size_t BufferSize = 128;
 
     PortChannel() noexcept;
@@ -44,8 +47,10 @@ public:
     // Opens name for output: the empty name is the standard output (never
     // released by Close); tcp://HOST[:PORT] and A.B.C.D:PORT a printer on
     // the network, a character device (a malformed one gives 3 and reaches
-    // nothing); anything else goes to the system as typed. On failure the
-    // channel stays closed and the code is pending.
+    // nothing); anything else, UTF-8 text, goes to the system as typed,
+    // every character. A name longer than the system takes (259 bytes on
+    // Linux, 259 UTF-16 units on Windows) or with a zero byte fails with 3.
+    // On failure the channel stays closed and the code is pending.
     void Open(std::string_view name);
 
     void WriteText(std::string_view text);

@@ -31,7 +31,7 @@ inline const WordCase singleCommandWords[] = {
     {"bipe", "bipe", "Beep", "bipe"},
     {"avanco", "avanco", "Feed", "avanço de linha"},
     {"avanco_utf8", "avanço", "Feed", "avanço de linha"},
-#ifndef _WIN32  // the Windows command line comes in its code page, tested there as typed
+#ifndef _WIN32  // the Windows command line comes in UTF-16: no Latin-1 there
     {"avanco_latin1", "avan\xE7o", "Feed", "avanço de linha"},  // from a Latin-1 terminal
 #endif
     {"guilhotina", "guilhotina", "Cut", "corte do papel"},

@@ -3,6 +3,8 @@
 // terminal under Wine (COM1, the field's default, and COM12), and the kind
 // of program file.
 
+#include <iterator>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -75,6 +77,28 @@ TEST_F(TwoInstancePipeTest, RepeatGoesOnAfterFailuresWhenAskedAndCountsThem)
     EXPECT_EQ(result.errors, Busy(3) + Busy(4) + Busy(5) + "rq4700-enviar: 2 de 5 ações enviadas, 3 falharam\n");
 }
 
+// The command line reaches the system as typed, every character, and the
+// messages say the names as typed: none becomes a look-alike in the code
+// page, a full-width backslash is a character, not a folder.
+TEST_F(CliTest, NameBeyondTheCodePageNamesExactlyThatFile)
+{
+    const std::wstring names[] = {
+        L"\u0141\u00F3d\u017A.bin",  // Lodz, as the Poles write it
+        L"\u03A9.bin",               // omega
+        L"a\uFF3Cb.bin",             // a full-width backslash
+        L"\U0001D11E.bin",           // one character, two UTF-16 units
+    };
+    for (const std::wstring& name : names) {
+        const ProgramResult result = Run({"--porta", Utf8Name(name), "bipe"});
+        EXPECT_EQ(result.status, 0) << result.errors;
+        EXPECT_EQ(result.output, Sent("bipe", 2, Utf8Name(name)));
+        EXPECT_EQ(Hex(ReadFile(WidePath(dir.Path()) + L"\\" + name)), HexOf("Beep")) << Utf8Name(name);
+    }
+    const ProgramResult missing = Run({"--porta", "\u0141\u00F3d\u017A/port.bin", "bipe"});
+    EXPECT_EQ(missing.errors, "rq4700-enviar: \u0141\u00F3d\u017A/port.bin: Invalid filename. (3)\n");
+    EXPECT_EQ(FolderNames(dir.Path()), std::set<std::wstring>(std::begin(names), std::end(names)));
+}
+
 class WinePortTest : public CliTest {
 protected:
     void SetUp() override
@@ -102,6 +126,17 @@ TEST_F(WinePortTest, ReportSaysWhatAHighPortNumberWasOpenedAs)
     EXPECT_EQ(result.status, 0) << result.errors;
     EXPECT_EQ(Hex(port.Take()), HexOf("Cut"));
     EXPECT_EQ(result.output, Sent("corte do papel", 12, "com12 (\\\\.\\com12)"));
+}
+
+// A digit beyond ASCII makes no port name: the full-width one of the field's
+// test names a file, and nothing reaches COM1.
+TEST_F(WinePortTest, FullWidthDigitNamesAFileNotAPort)
+{
+    const ProgramResult result = Run({"--porta", "COM\uFF11", "bipe"});
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(result.output, Sent("bipe", 2, "COM\uFF11"));
+    EXPECT_EQ(Hex(port.Take()), "");
+    EXPECT_EQ(FolderNames(dir.Path()), std::set<std::wstring>{L"COM\uFF11"});
 }
 
 // A console program: a command prompt waits for it and shows what it says.

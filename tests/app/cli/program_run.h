@@ -27,7 +27,8 @@ struct ProgramResult {
     std::string errors;  // what it wrote to a captured standard error
 };
 
-// Line ends come back as LF on every system.
+// Arguments are UTF-8 text (on Windows handed over in UTF-16, as a shell
+// does). Line ends come back as LF on every system.
 ProgramResult RunProgram(const std::vector<std::string>& arguments, const ProgramStreams& streams = {});
 
 }  // namespace rq::test

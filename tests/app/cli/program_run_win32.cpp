@@ -38,6 +38,15 @@ HANDLE Inheritable(const std::string& path)
     return file;
 }
 
+// The command line as a shell hands it over: in UTF-16.
+std::wstring Utf16(const std::string& utf8)
+{
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+    return wide;
+}
+
 std::string WithLineFeeds(std::string text)
 {
     std::size_t at = 0;
@@ -60,15 +69,17 @@ ProgramResult RunProgram(const std::vector<std::string>& arguments, const Progra
     std::string commandLine = Quoted(RQ_CLI_PROGRAM);
     for (const std::string& argument : arguments)
         commandLine += " " + Quoted(argument);
-    STARTUPINFOA startup{};
+    std::wstring wideCommandLine = Utf16(commandLine);
+    const std::wstring folder = WidePath(streams.folder);
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = output;
     startup.hStdError = errors;
     PROCESS_INFORMATION child{};
-    const BOOL started = CreateProcessA(RQ_CLI_PROGRAM, commandLine.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS,
-                                        nullptr, streams.folder.empty() ? nullptr : streams.folder.c_str(), &startup,
-                                        &child);
+    const BOOL started = CreateProcessW(Utf16(RQ_CLI_PROGRAM).c_str(), wideCommandLine.data(), nullptr, nullptr, TRUE,
+                                        DETACHED_PROCESS, nullptr, folder.empty() ? nullptr : folder.c_str(),
+                                        &startup, &child);
     const DWORD startError = GetLastError();
     if (output)
         CloseHandle(output);

@@ -1,3 +1,5 @@
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,38 @@ TEST_F(PortFieldTest, NameIsUsedExactlyAsTyped)
         }
     }
     SetCurrentDirectoryA(previous);
+}
+
+// Every character typed reaches the system as it is: letters no code page
+// of the system holds, a full-width backslash (a character, not a folder),
+// a character of two UTF-16 units. No port name here: the window's Wine
+// prefix leads COM1 to a port of the machine.
+TEST_F(PortFieldTest, TypedNameBeyondTheCodePageNamesExactlyThatFile)
+{
+    const ToolCommand& beep = ToolCommandNamed("Beep");
+    const std::wstring names[] = {
+        L"\u0141\u00F3d\u017A.bin",  // Lodz, as the Poles write it
+        L"\u03A9.bin",               // omega
+        L"a\uFF3Cb.bin",             // a full-width backslash
+        L"\U0001D11E.bin",           // one character, two units
+    };
+    char previous[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryA(dir.Path().c_str()));
+    for (const std::wstring& name : names) {
+        SCOPED_TRACE(Utf8(name));
+        SetFocus(Edit1());
+        SendMessageW(Edit1(), EM_SETSEL, 0, -1);
+        Type(name);
+        ASSERT_EQ(WindowText(Edit1()), name);
+        ErrorBoxWatch box;
+        Click(beep.button);
+        EXPECT_EQ(box.Seen(), "no box");
+    }
+    SetCurrentDirectoryA(previous);
+    EXPECT_EQ(FolderNames(dir.Path()), std::set<std::wstring>(std::begin(names), std::end(names)));
+    for (const std::wstring& name : names)
+        EXPECT_EQ(Hex(ReadFile(WidePath(dir.Path()) + L"\\" + name)), beep.Hex()) << Utf8(name);
 }
 
 TEST_F(PortFieldTest, EachClickReadsTheFieldAnew)

@@ -1,4 +1,5 @@
 #include <new>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,19 @@ TEST_F(ErrorBoxTest, MissingFolderShowsTheErrorAndTheWindowGoesOn)
     const std::string feedPath = dir / "feed.bin";
     EXPECT_EQ(ErrorRound(field, feedPath), round);
     EXPECT_EQ(ErrorRound(field, feedPath), round);
+}
+
+// Half of a UTF-16 pair is no character and names nothing anyone typed: the
+// box says so, and nothing is made.
+TEST_F(ErrorBoxTest, FieldWithALoneHalfOfAPairShows123)
+{
+    const std::wstring field = WidePath(dir.Path()) + L"\\half-" + wchar_t{0xD834} + L".bin";
+    SetWindowTextW(Edit1(), field.c_str());
+    ASSERT_EQ(WindowText(Edit1()), field);
+    ErrorBoxWatch box;
+    Click(ToolCommandNamed("Beep").button);
+    EXPECT_EQ(box.Seen(), "I/O error 123." + boxFromTheForm);
+    EXPECT_EQ(FolderNames(dir.Path()), std::set<std::wstring>{});
 }
 
 TEST_F(ErrorBoxTest, TheErrorThatLeavesAHandlerEndsInTheBox)

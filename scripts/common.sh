@@ -17,8 +17,8 @@ ensure_packages() {
 }
 
 # What the program needs to build and run.
-BUILD_PACKAGES=(g++ cmake make qt6-base-dev qt6-qpa-plugins)
+BUILD_PACKAGES=(g++ cmake make pkgconf qt6-base-dev qt6-qpa-plugins libudev-dev)
 # What the tests need beyond that.
-TEST_PACKAGES=(libgtest-dev libbenchmark-dev locales desktop-file-utils dpkg-dev groff-base)
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev locales desktop-file-utils dpkg-dev groff-base umockdev)
 
 JOBS=$(nproc 2>/dev/null || echo 2)

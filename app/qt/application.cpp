@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -39,7 +40,9 @@ QString BoxText(const std::string& message)
 
 }  // namespace
 
-void ShowException(const std::string& message)
+void ShowException(const std::string& message) { ShowException(message, std::string()); }
+
+void ShowException(const std::string& message, const std::string& detail)
 {
     const QPointer<QWidget> window = QApplication::activeWindow();
     const QPointer<QWidget> focus = QApplication::focusWidget();
@@ -47,6 +50,12 @@ void ShowException(const std::string& message)
     QMessageBox box(QMessageBox::Critical, ApplicationTitle(), BoxText(message), QMessageBox::Ok,
                     window);
     box.setTextFormat(Qt::PlainText);
+    if (!detail.empty()) {
+        box.setInformativeText(QString::fromUtf8(detail.data(), static_cast<qsizetype>(detail.size())));
+        // Its own label, which would take a name with "<" in it for markup.
+        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+            label->setTextFormat(Qt::PlainText);
+    }
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
     // Not every window system gives the activation back by itself.

@@ -147,15 +147,6 @@ std::string DiagnosisText(int code, const PortFacts& facts)
     return WhereItWent(facts) + (cause.empty() ? "" : "\n" + cause);
 }
 
-std::string PortDiagnosis(int code, std::string_view name, const PortLookup& lookup) noexcept
-{
-    try {
-        return DiagnosisText(code, GatherPortFacts(code, name, lookup));
-    } catch (...) {
-        return {};
-    }
-}
-
 std::string PortNameHint(std::string_view name)
 {
     if (name.empty())

@@ -45,7 +45,14 @@ std::string DiagnosisText(int code, const PortFacts& facts);
 
 // Both together, for the window: never throws, and gives the empty text when
 // the facts cannot be had.
-std::string PortDiagnosis(int code, std::string_view name, const PortLookup& lookup) noexcept;
+inline std::string PortDiagnosis(int code, std::string_view name, const PortLookup& lookup) noexcept
+{
+    try {
+        return DiagnosisText(code, GatherPortFacts(code, name, lookup));
+    } catch (...) {
+        return {};
+    }
+}
 
 // The port field's tooltip: the whole name and, for a name the system hands
 // on as another (COM1), the device it reaches.

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -20,7 +21,7 @@ namespace rq::test {
 
 void WindowDriver::Start()
 {
-    form = std::make_unique<TForm1>();
+    form = std::make_unique<TForm1>(nullptr, lookup);
     form->show();
     form->activateWindow();
     QCoreApplication::processEvents();
@@ -94,8 +95,14 @@ std::string Describe(const QMessageBox& box)
     const std::string modality = box.windowModality() == Qt::ApplicationModal ? "application modal"
                                  : box.windowModality() == Qt::WindowModal    ? "window modal"
                                                                               : "not modal";
+    std::string detail;
+    if (!box.informativeText().isEmpty()) {
+        const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+        detail = "|" + std::string(label && label->textFormat() == Qt::PlainText ? "" : "(as markup) ") +
+                 box.informativeText().toStdString();
+    }
     return box.text().toStdString() + "|" + box.windowTitle().toStdString() + "|" +
-           IconName(box.icon()) + "|" + buttons + "|" + modality;
+           IconName(box.icon()) + "|" + buttons + "|" + modality + detail;
 }
 
 }  // namespace

@@ -91,8 +91,7 @@ std::string NotThere(int error, const PortFacts& facts)
                                   : "A pasta " + facts.brokenFolder + " não existe.";
     else if (facts.target == Target::Device)
         line = facts.exists ? "O dispositivo existe, mas não há porta por trás dele (hardware ausente)."
-                            : "Esse dispositivo não existe: confira o nome e se o cabo ou o adaptador "
-                              "está conectado.";
+                            : "Não existe: confira o nome e se o adaptador está conectado.";
     else if (!facts.leadsTo.empty())
         line = "O link leva a um destino que não existe.";
     if (facts.target == Target::Device)

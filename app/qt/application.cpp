@@ -1,5 +1,6 @@
 #include "qt/application.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -52,9 +54,16 @@ void ShowException(const std::string& message, const std::string& detail)
     box.setTextFormat(Qt::PlainText);
     if (!detail.empty()) {
         box.setInformativeText(QString::fromUtf8(detail.data(), static_cast<qsizetype>(detail.size())));
-        // Its own label, which would take a name with "<" in it for markup.
-        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        // Its own label, which would take a name with "<" in it for markup,
+        // and which the box would wrap to the width of its short first line.
+        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
             label->setTextFormat(Qt::PlainText);
+            const QFontMetrics metrics(label->font());
+            int widest = 0;
+            for (const QString& line : label->text().split(QLatin1Char('\n')))
+                widest = std::max(widest, metrics.horizontalAdvance(line));
+            label->setMinimumWidth(std::min(widest, 80 * metrics.averageCharWidth()));
+        }
     }
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();

@@ -109,7 +109,7 @@ private:
 };
 
 const std::string notThere =
-    "Esse dispositivo não existe: confira o nome e se o cabo ou o adaptador está conectado.\n"
+    "Não existe: confira o nome e se o adaptador está conectado.\n"
     "Portas presentes: /dev/ttyUSB0, COM1.";
 
 class PortDiagnosisLinux : public ::testing::Test {

@@ -54,7 +54,7 @@ const DiagnosisCase diagnosisCases[] = {
      "Portas presentes: /dev/ttyUSB0, COM1."},
     {"MissingAdapterAndNoPorts", 2, Device("/dev/ttyUSB0", "/dev/ttyUSB0", false),
      "Dispositivo /dev/ttyUSB0.\n"
-     "Esse dispositivo não existe: confira o nome e se o cabo ou o adaptador está conectado.\n"
+     "Não existe: confira o nome e se o adaptador está conectado.\n"
      "Nenhuma porta encontrada neste computador."},
     {"ManyPortsArePartlyNamed", 2,
      With(Device("/dev/ttyUSB9", "/dev/ttyUSB9", false),
@@ -63,7 +63,7 @@ const DiagnosisCase diagnosisCases[] = {
                   f.present.push_back({name, "", {}});
           }),
      "Dispositivo /dev/ttyUSB9.\n"
-     "Esse dispositivo não existe: confira o nome e se o cabo ou o adaptador está conectado.\n"
+     "Não existe: confira o nome e se o adaptador está conectado.\n"
      "Portas presentes: a, b, c, d, e, f, g, h, …"},
     {"PrinterFolderMissing", 3,
      With(Device("/dev/usb/lp0", "/dev/usb/lp0", false),
@@ -139,7 +139,7 @@ const DiagnosisCase diagnosisCases[] = {
      "Dispositivo /dev/full.\nNão há espaço no disco ou no dispositivo."},
     {"WindowsLongComName", 2, Device("COM10", "\\\\.\\COM10", false),
      "COM10 leva a \\\\.\\COM10 neste sistema.\n"
-     "Esse dispositivo não existe: confira o nome e se o cabo ou o adaptador está conectado.\n"
+     "Não existe: confira o nome e se o adaptador está conectado.\n"
      "Nenhuma porta encontrada neste computador."},
     {"CodeWithNothingToAdd", 87, File("x", "/tmp/x", true), "Arquivo /tmp/x."},
 };

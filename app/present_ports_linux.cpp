@@ -129,6 +129,16 @@ std::string DescriptionOf(udev_device* device, const std::string& subsystem, con
     return names.empty() ? "impressora USB" : "impressora USB (" + names + ")";
 }
 
+// The consoles, virtual terminals and the like are most of the tty class and
+// none is a port: they are passed over by their place in /sys before udev
+// reads them (it takes a while for each). Bluetooth's ports live there too.
+bool IsVirtualTerminal(const std::string& path)
+{
+    const std::string folder = "/devices/virtual/tty/";
+    const std::size_t at = path.find(folder);
+    return at != std::string::npos && path.compare(at + folder.size(), 6, "rfcomm") != 0;
+}
+
 // The name as the user would type it: COM1 for /dev/ttyS0 and LPT1 for
 // /dev/lp0, by the rule the port channel opens them with.
 std::string TypedName(const std::string& node)
@@ -161,8 +171,10 @@ std::vector<PresentPort> PresentPorts()
     udev_list_entry* entry = nullptr;
     udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumeration.get()))
     {
-        const UdevPtr<udev_device> device(
-            udev_device_new_from_syspath(context.get(), udev_list_entry_get_name(entry)));
+        const char* path = udev_list_entry_get_name(entry);
+        if (IsVirtualTerminal(path))
+            continue;
+        const UdevPtr<udev_device> device(udev_device_new_from_syspath(context.get(), path));
         if (!device)
             continue;
         const char* node = udev_device_get_devnode(device.get());

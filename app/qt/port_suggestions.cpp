@@ -60,6 +60,7 @@ void PortSuggestions::Open()
 {
     ports_ = lookup_ ? lookup_() : std::vector<PresentPort>();
     Fill(false);
+    Place();
     list_->show();
 }
 
@@ -137,11 +138,13 @@ void PortSuggestions::Fill(bool filtered)
     } else {
         list_->setCurrentRow(current);
     }
-    Place();
 }
 
 // Under the field, as wide as its longest line (the field is narrow), above
-// it where the screen has no room below.
+// it where the screen has no room below. Place and size stay while typing
+// filters the lines, so the list does not jump as one types (and a popup
+// resized while shown was left undrawn on an X server without a window
+// manager).
 void PortSuggestions::Place()
 {
     const int frame = 2 * list_->frameWidth();

@@ -148,8 +148,11 @@ TEST_F(PortListTest, TypingEditsTheFieldAndKeepsTheLinesThatHoldIt)
 {
     SetField("");
     Press(Qt::Key_Down);
+    ASSERT_NE(List(), nullptr);
+    const QRect place = List()->geometry();
     Type("usb");
     EXPECT_EQ(Field(), "usb");
+    EXPECT_EQ(List()->geometry(), place) << "the list does not jump as one types";
     EXPECT_EQ(Lines(), (std::vector<std::string>{tableLines[0], tableLines[1]}));
     Type("/");
     EXPECT_EQ(Lines(), std::vector<std::string>{tableLines[1]});

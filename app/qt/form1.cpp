@@ -77,7 +77,7 @@ TForm1::TForm1(QWidget* parent, PortLookup lookup)
         connect(button, &QPushButton::clicked, this,
                 [this, handler = handler, detail] { CallHandler([&] { (this->*handler)(); }, detail); });
 
-    new PortSuggestions(m_ui->Edit1, m_lookup);
+    new PortSuggestions(m_ui->Edit1, m_lookup);  // the field owns its list
     const auto showName = [this] { m_ui->Edit1->setToolTip(PortToolTip(m_ui->Edit1->text())); };
     connect(m_ui->Edit1, &QLineEdit::textChanged, this, showName);
     showName();

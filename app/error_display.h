@@ -23,6 +23,10 @@ inline std::string ErrorBoxText(const std::string& message)
 // win32/application.cpp), with ErrorBoxText(message) as its text.
 void ShowException(const std::string& message);
 
+// The same box with detail, UTF-8 lines (port_diagnosis.h), beneath that
+// first line; with an empty detail, the box above.
+void ShowException(const std::string& message, const std::string& detail);
+
 // Runs a handler where the window system hands a message over: an error
 // leaving it ends here, in the error box, and never crosses the system's
 // frames. Anything thrown that is not an exception ends the program here.
@@ -36,6 +40,20 @@ void CallHandler(Handler&& handler) noexcept
     } catch (const std::exception& error) {
         ShowException(error.what());
     }
+}
+
+// As above; the box of a port failure also holds what detail(code) says of
+// it, asked after the failure (where the handler's port name led, and why).
+template <typename Handler, typename Detail>
+void CallHandler(Handler&& handler, Detail&& detail) noexcept
+{
+    CallHandler([&] {
+        try {
+            handler();
+        } catch (const EInOutError& error) {
+            ShowException(error.Message(), detail(error.ErrorCode()));
+        }
+    });
 }
 
 }  // namespace rq

@@ -17,11 +17,12 @@ ensure_packages() {
 }
 
 # What the program needs to build and run.
-BUILD_PACKAGES=(g++ cmake make qt6-base-dev qt6-qpa-plugins)
+BUILD_PACKAGES=(g++ cmake make pkgconf qt6-base-dev qt6-qpa-plugins libudev-dev)
 # What the tests need beyond that; the package's check needs file, with which
-# cpack picks out the programs whose libraries make the package's dependencies,
-# and a window test draws on a real X display (xvfb).
-TEST_PACKAGES=(libgtest-dev libbenchmark-dev locales desktop-file-utils dpkg-dev file groff-base xvfb)
+# cpack picks out the programs whose libraries make the package's dependencies;
+# a window test draws on a real X display (xvfb); the port list's lookup is
+# tested on devices umockdev makes.
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev locales desktop-file-utils dpkg-dev file groff-base xvfb umockdev)
 
 # The presets name no number of jobs (CMake 3.25 cannot say "one per core"):
 # builds and test runs take it from here, unless the caller has set it.

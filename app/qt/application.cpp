@@ -1,5 +1,6 @@
 #include "qt/application.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,8 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -53,7 +56,9 @@ SpareDescriptors& ErrorBoxSpares()
 
 }  // namespace
 
-void ShowException(const std::string& message)
+void ShowException(const std::string& message) { ShowException(message, std::string()); }
+
+void ShowException(const std::string& message, const std::string& detail)
 {
     const SpareDescriptors::Lent descriptors(ErrorBoxSpares());
     const QPointer<QWidget> window = QApplication::activeWindow();
@@ -62,6 +67,19 @@ void ShowException(const std::string& message)
     QMessageBox box(QMessageBox::Critical, ApplicationTitle(), BoxText(message), QMessageBox::Ok,
                     window);
     box.setTextFormat(Qt::PlainText);
+    if (!detail.empty()) {
+        box.setInformativeText(QString::fromUtf8(detail.data(), static_cast<qsizetype>(detail.size())));
+        // Its own label, which would take a name with "<" in it for markup,
+        // and which the box would wrap to the width of its short first line.
+        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+            label->setTextFormat(Qt::PlainText);
+            const QFontMetrics metrics(label->font());
+            int widest = 0;
+            for (const QString& line : label->text().split(QLatin1Char('\n')))
+                widest = std::max(widest, metrics.horizontalAdvance(line));
+            label->setMinimumWidth(std::min(widest, 80 * metrics.averageCharWidth()));
+        }
+    }
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
     // Not every window system gives the activation back by itself.

@@ -8,9 +8,11 @@
 #include <QVariant>
 
 #include "mainicon.xpm"
+#include "port_diagnosis.h"
 #include "printer/commands.h"
 #include "printer/test_receipt.h"
 #include "qt/application.h"
+#include "qt/port_suggestions.h"
 #include "ui_form1.h"
 
 namespace rq {
@@ -34,6 +36,16 @@ void ApplyFontPixelSizes(QWidget* form)
     }
 }
 
+// Rich text, so that a long name stays on one line and a name that looks
+// like markup is shown as typed.
+QString PortToolTip(const QString& field)
+{
+    const std::string hint = PortNameHint(field.toLocal8Bit().toStdString());
+    QString text = QString::fromUtf8(hint.data(), static_cast<qsizetype>(hint.size())).toHtmlEscaped();
+    text.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    return QStringLiteral("<p style='white-space:pre'>") + text + QStringLiteral("</p>");
+}
+
 }  // namespace
 
 QPixmap FormPixmap(const char* name)
@@ -43,7 +55,8 @@ QPixmap FormPixmap(const char* name)
     return QPixmap();
 }
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::TForm1>())
+TForm1::TForm1(QWidget* parent, PortLookup lookup)
+    : QMainWindow(parent), m_ui(std::make_unique<Ui::TForm1>()), m_lookup(std::move(lookup))
 {
     m_ui->setupUi(this);
     ApplyFontPixelSizes(this);
@@ -58,9 +71,16 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui:
         {m_ui->Button3, &TForm1::Button3Click}, {m_ui->Button4, &TForm1::Button4Click},
         {m_ui->Button5, &TForm1::Button5Click}, {m_ui->Button6, &TForm1::Button6Click},
     };
+    // The detail is asked after the failure, of the name the handler read.
+    const auto detail = [this](int code) { return PortDiagnosis(code, PortName(), m_lookup); };
     for (const auto& [button, handler] : clicks)
         connect(button, &QPushButton::clicked, this,
-                [this, handler = handler] { CallHandler([&] { (this->*handler)(); }); });
+                [this, handler = handler, detail] { CallHandler([&] { (this->*handler)(); }, detail); });
+
+    new PortSuggestions(m_ui->Edit1, m_lookup);  // the field owns its list
+    const auto showName = [this] { m_ui->Edit1->setToolTip(PortToolTip(m_ui->Edit1->text())); };
+    connect(m_ui->Edit1, &QLineEdit::textChanged, this, showName);
+    showName();
 }
 
 TForm1::~TForm1() = default;

@@ -5,6 +5,8 @@
 #include <QMainWindow>
 #include <QPixmap>
 
+#include "present_ports.h"
+
 namespace Ui {
 class TForm1;
 }
@@ -13,12 +15,15 @@ namespace rq {
 
 // The program's one window, made from its stored form (form1.ui): the port
 // field and the six buttons, each running its printer action on the port
-// named in the field. An error leaving a handler ends in the error box.
+// named in the field. An error leaving a handler ends in the error box, with
+// what the system tells of the port beneath it. The field suggests the ports
+// that lookup finds (port_suggestions.h) and shows its whole name, and the
+// device it reaches, as its tooltip.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    explicit TForm1(QWidget* parent = nullptr, PortLookup lookup = PresentPorts);
     ~TForm1() override;
 
 private slots:
@@ -33,6 +38,7 @@ private:
     std::string PortName() const;
 
     std::unique_ptr<Ui::TForm1> m_ui;
+    PortLookup m_lookup;
 };
 
 // The pictures the stored form names (its pixmap function): "MAINICON", the

@@ -72,6 +72,14 @@ private:
 // Runs body in a forked child and returns its exit status (body's result),
 // or -1 if the child did not exit normally.
 int RunInChild(const std::function<int()>& body);
+
+// The text body gives in a forked child, or a word of what went wrong.
+std::string AnswerFromChild(const std::function<std::string()>& body);
+
+// Makes the calling process an ordinary user, nobody (65534) in no other
+// group, as a technician runs the tool: root writes anything. False where
+// the process may not (it is not root).
+bool BecomeNobody();
 #endif
 
 // The bytes as hexadecimal pairs, for readable failures.

@@ -9,6 +9,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -134,6 +135,34 @@ int RunInChild(const std::function<int()>& body)
             Fail("waitpid");
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string AnswerFromChild(const std::function<std::string()>& body)
+{
+    int answer[2];
+    if (pipe2(answer, O_CLOEXEC) != 0)
+        Fail("pipe2");
+    const int status = RunInChild([&] {
+        close(answer[0]);
+        const std::string text = body();
+        return write(answer[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1;
+    });
+    close(answer[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t got; (got = read(answer[0], buffer, sizeof buffer)) != 0;) {
+        if (got > 0)
+            text.append(buffer, static_cast<std::size_t>(got));
+        else if (errno != EINTR)
+            break;
+    }
+    close(answer[0]);
+    return status == 0 ? text : "the child failed (status " + std::to_string(status) + "): " + text;
+}
+
+bool BecomeNobody()
+{
+    return setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
 }
 
 }  // namespace rq::test

@@ -185,7 +185,9 @@ TEST_P(DescriptorLimitTest, TheErrorBoxIsDrawnOnTheDisplayAndTheWindowGoesOn)
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "status " << status << "\n" << report << "\nits errors:\n" << errors;
 
-    const std::string box = "Too many open files.|app_descriptor_limit|critical|OK|application modal|painted";
+    // The detail beneath the first line is gathered at the limit too.
+    const std::string box = "Too many open files.|app_descriptor_limit|critical|OK|application modal|Arquivo " +
+                            feedPath + ".\nHá arquivos abertos demais: feche outros programas.|painted";
     EXPECT_EQ(report, "used up: Too many open files\n" + box + "\n" + box +
                           "\nwindow shown\nno box / feed " + ToolCommandNamed("Feed").Hex() + "\n");
     EXPECT_EQ(LinesWith(errors, "Too many open files"), "") << "what the box could not load";

@@ -24,7 +24,7 @@ struct ErrorCase {
     const char* name;
     const char* field;  // under the test's folder; "" for the empty field
     std::vector<int> closed;  // the standard streams it starts without
-    const char* box;
+    const char* box;          // "{dir}" stands for the test's folder
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
@@ -32,12 +32,28 @@ void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
 // The program showing the boxes is app_error_round, which is also its title.
 const ErrorCase errorCases[] = {
     {"MissingFolder", "missing/port.bin", {},
-     "Invalid filename.|app_error_round|critical|OK|application modal"},
+     "Invalid filename.|app_error_round|critical|OK|application modal|"
+     "Arquivo {dir}/missing/port.bin.\nA pasta {dir}/missing não existe."},
     {"EmptyFieldWithoutStandardOutput", "", {STDOUT_FILENO},
-     "I/O error 105.|app_error_round|critical|OK|application modal"},
+     "I/O error 105.|app_error_round|critical|OK|application modal|"
+     "Campo vazio: a saída padrão do programa.\n"
+     "O programa não tem saída padrão: digite o nome da porta."},
     {"EmptyFieldWithoutAnyStandardStream", "", {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO},
-     "I/O error 105.|app_error_round|critical|OK|application modal"},
+     "I/O error 105.|app_error_round|critical|OK|application modal|"
+     "Campo vazio: a saída padrão do programa.\n"
+     "O programa não tem saída padrão: digite o nome da porta."},
+    // A name that looks like markup is shown as typed.
+    {"MissingFolderWithMarkup", "<b>x/port.bin", {},
+     "Invalid filename.|app_error_round|critical|OK|application modal|"
+     "Arquivo {dir}/<b>x/port.bin.\nA pasta {dir}/<b>x não existe."},
 };
+
+std::string InFolder(std::string text, const std::string& folder)
+{
+    for (std::size_t at; (at = text.find("{dir}")) != std::string::npos;)
+        text.replace(at, 5, folder);
+    return text;
+}
 
 class ErrorBoxTest : public ::testing::TestWithParam<ErrorCase> {
 protected:
@@ -73,7 +89,7 @@ TEST_P(ErrorBoxTest, ShowsTheErrorAndTheWindowGoesOn)
     const std::size_t streamsEnd = report.find('\n');
     ASSERT_NE(streamsEnd, std::string::npos) << report;
     const std::string round =
-        GetParam().box + std::string(" / focus ") + ToolCommandNamed("Cut").button + " / feed " +
+        InFolder(GetParam().box, dir.Path()) + " / focus " + ToolCommandNamed("Cut").button + " / feed " +
         ToolCommandNamed("Feed").Hex() + " / left open nothing";
     EXPECT_EQ(report.substr(streamsEnd + 1), round + "\n" + round);
 
@@ -101,6 +117,17 @@ TEST(CallHandler, ShowsTheErrorThatLeavesTheHandlerInTheBox)
         ErrorBoxWatch box;
         CallHandler([] { throw std::bad_alloc(); });
         EXPECT_EQ(box.Seen(), "std::bad_alloc.|app_tests|critical|OK|application modal");
+    }
+    {
+        ErrorBoxWatch box;
+        CallHandler([] { throw EInOutError(2); }, [](int code) { return "código " + std::to_string(code); });
+        EXPECT_EQ(box.Seen(), "File not found.|app_tests|critical|OK|application modal|código 2");
+    }
+    {
+        ErrorBoxWatch box;
+        CallHandler([] { throw std::bad_alloc(); }, [](int) { return std::string("never asked"); });
+        EXPECT_EQ(box.Seen(), "std::bad_alloc.|app_tests|critical|OK|application modal")
+            << "only a port failure has a detail";
     }
     ErrorBoxWatch none;
     CallHandler([] {});

@@ -95,6 +95,8 @@ TEST_F(KeyboardTest, ArrowsOnAButtonMoveAlongTheTabOrder)
     }
 }
 
+// Down is the field's list of ports (port_list_test.cpp); the other arrows
+// move the cursor and nothing else.
 TEST_F(KeyboardTest, ArrowsInTheFieldMoveTheCursorOnly)
 {
     Edit1()->setFocus(Qt::MouseFocusReason);
@@ -105,8 +107,9 @@ TEST_F(KeyboardTest, ArrowsInTheFieldMoveTheCursorOnly)
     Press(Qt::Key_Right);
     EXPECT_EQ(Edit1()->cursorPosition(), 3);
     Press(Qt::Key_Up);
-    Press(Qt::Key_Down);
     EXPECT_EQ(FocusName(), "Edit1");
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(Edit1()->cursorPosition(), 3);
 }
 
 // No default or cancel button: Enter in the field and Escape anywhere leave

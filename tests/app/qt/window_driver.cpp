@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
@@ -24,7 +25,7 @@ namespace rq::test {
 
 void WindowDriver::Start()
 {
-    form = std::make_unique<TForm1>();
+    form = std::make_unique<TForm1>(nullptr, lookup);
     form->show();
     form->activateWindow();
     QCoreApplication::processEvents();
@@ -110,8 +111,14 @@ std::string Describe(const QMessageBox& box)
     const std::string modality = box.windowModality() == Qt::ApplicationModal ? "application modal"
                                  : box.windowModality() == Qt::WindowModal    ? "window modal"
                                                                               : "not modal";
+    std::string detail;
+    if (!box.informativeText().isEmpty()) {
+        const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+        detail = "|" + std::string(label && label->textFormat() == Qt::PlainText ? "" : "(as markup) ") +
+                 box.informativeText().toStdString();
+    }
     return box.text().toStdString() + "|" + box.windowTitle().toStdString() + "|" +
-           IconName(box.icon()) + "|" + buttons + "|" + modality;
+           IconName(box.icon()) + "|" + buttons + "|" + modality + detail;
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ namespace rq::test {
 // keys where the keyboard focus is. Needs the application to exist.
 class WindowDriver {
 public:
-    // A fresh window, shown and made active, as the program starts it.
+    // A fresh window, shown and made active, as the program starts it, with
+    // lookup for the ports present.
     void Start();
     bool Active() const { return form && form->isActiveWindow(); }
 
@@ -47,6 +48,7 @@ public:
     std::string ErrorRound(const std::string& field, const std::string& feedPath);
 
     std::unique_ptr<TForm1> form;
+    PortLookup lookup = PresentPorts;
 };
 
 // When an error box is read: as soon as it is shown, or once the display
@@ -55,7 +57,8 @@ public:
 enum class BoxReading { WhenShown, OncePainted };
 
 // What the error box showed, read from the box itself while it is open, then
-// closed with its button: "text|caption|icon|buttons|modality", or "no box".
+// closed with its button: "text|caption|icon|buttons|modality", then
+// "|detail" when it has the lines beneath the first, or "no box".
 // The box is read from a timer started when it is shown, so that its own
 // event loop runs the reading.
 class ErrorBoxWatch : public QObject {

@@ -1,0 +1,156 @@
+#include "port_diagnosis.h"
+
+#include "port/error_codes.h"
+#include "port/port_name.h"
+
+namespace rq {
+
+namespace {
+
+using Target = PortFacts::Target;
+
+std::string Reaches(const std::string& device) { return "leva a " + device + " neste sistema"; }
+
+std::string WhereItWent(const PortFacts& facts)
+{
+    if (facts.target == Target::StandardOutput)
+        return "Campo vazio: a saída padrão do programa.";
+    std::string line;
+    if (facts.target == Target::Device && facts.typed != facts.opened)
+        line = facts.typed + " " + Reaches(facts.opened);
+    else if (facts.target == Target::Device)
+        line = "Dispositivo " + facts.opened;
+    else
+        line = (facts.folder ? "Pasta " : "Arquivo ") + facts.opened;
+    if (!facts.leadsTo.empty())
+        line += ", que leva a " + facts.leadsTo;
+    return line + ".";
+}
+
+std::string PresentLine(const std::vector<PresentPort>& present)
+{
+    if (present.empty())
+        return "Nenhuma porta encontrada neste computador.";
+    constexpr std::size_t shown = 8;
+    std::string line = "Portas presentes: ";
+    for (std::size_t i = 0; i < present.size() && i < shown; ++i)
+        line += (i == 0 ? "" : ", ") + present[i].name;
+    return line + (present.size() > shown ? ", …" : ".");
+}
+
+std::string HoldersList(const std::vector<PortHolder>& holders)
+{
+    std::string list;
+    for (const PortHolder& holder : holders) {
+        list += (list.empty() ? "" : ", ") + holder.program + " (processo " +
+                std::to_string(holder.process) + ")";
+    }
+    return list;
+}
+
+std::string CloseThem(const std::vector<PortHolder>& holders)
+{
+    return holders.size() == 1 ? " Feche-o e tente de novo." : " Feche-os e tente de novo.";
+}
+
+std::string NoWriteAccess(const PortFacts& facts)
+{
+    if (!facts.access.group.empty()) {
+        const std::string& group = facts.access.group;
+        return "Sem permissão de escrita: entre no grupo " + group + " (sudo adduser $USER " + group +
+               ") e abra a sessão de novo.";
+    }
+    if (!facts.exists && !facts.parentFolder.empty())
+        return "Sem permissão de escrita na pasta " + facts.parentFolder + ".";
+    return "Sem permissão de escrita: peça acesso ao administrador do computador.";
+}
+
+std::string AccessDenied(const PortFacts& facts)
+{
+    if (facts.folder)
+        return "É uma pasta: digite o nome de uma porta ou de um arquivo.";
+    if (!facts.access.writable)
+        return NoWriteAccess(facts);
+    if (facts.holders.size() == 1)
+        return "Em uso por outro programa: " + HoldersList(facts.holders) + "." + CloseThem(facts.holders);
+    if (!facts.holders.empty())
+        return "Em uso por outros programas: " + HoldersList(facts.holders) + "." + CloseThem(facts.holders);
+    return facts.target == Target::Device
+               ? "Talvez outro programa esteja usando a porta: feche-o e tente de novo."
+               : "Talvez outro programa esteja usando o arquivo: feche-o e tente de novo.";
+}
+
+std::string NotThere(int error, const PortFacts& facts)
+{
+    if (error == code::PathNotFound && !facts.tooLong.empty())
+        return "O nome tem mais de " + facts.tooLong + ".";
+    std::string line;
+    if (!facts.brokenFolder.empty())
+        line = facts.brokenIsFile ? facts.brokenFolder + " não é uma pasta."
+                                  : "A pasta " + facts.brokenFolder + " não existe.";
+    else if (facts.target == Target::Device)
+        line = facts.exists ? "O dispositivo existe, mas não há porta por trás dele (hardware ausente)."
+                            : "Não existe: confira o nome e se o adaptador está conectado.";
+    else if (!facts.leadsTo.empty())
+        line = "O link leva a um destino que não existe.";
+    if (facts.target == Target::Device)
+        line += (line.empty() ? "" : "\n") + PresentLine(facts.present);
+    return line;
+}
+
+std::string LikelyCause(int error, const PortFacts& facts)
+{
+    const bool device = facts.target == Target::Device;
+    switch (error) {
+    case code::FileNotFound:
+    case code::PathNotFound:
+        return NotThere(error, facts);
+    case code::AccessDenied:
+        return AccessDenied(facts);
+    case code::SharingViolation:
+        return facts.holders.empty()
+                   ? "Outro programa escreve neste arquivo: feche-o e tente de novo."
+                   : "Outro programa escreve neste arquivo: " + HoldersList(facts.holders) + "." +
+                         CloseThem(facts.holders);
+    case code::NotOpenForOutput:
+        return facts.target == Target::StandardOutput
+                   ? "O programa não tem saída padrão: digite o nome da porta."
+                   : "Não é porta nem arquivo comum (um disco?): digite o nome da porta.";
+    case code::PipeNotConnected:
+        return "Ninguém lê esse pipe: inicie antes o programa que lê.";
+    case code::BrokenPipe:
+        return "O programa que lia o pipe terminou.";
+    case code::IoDevice:
+        return device ? "A porta acusou erro de entrada e saída: confira o cabo e se a impressora está "
+                        "ligada."
+                      : "Erro de entrada e saída no disco.";
+    case code::DiskFull:
+        return "Não há espaço no disco ou no dispositivo.";
+    case code::WriteProtected:
+        return "O sistema de arquivos só permite leitura.";
+    case code::TooManyOpenFiles:
+        return "Há arquivos abertos demais: feche outros programas.";
+    case code::CantResolveFilename:
+        return "O caminho tem um ciclo de links simbólicos.";
+    default:
+        return {};
+    }
+}
+
+}  // namespace
+
+std::string DiagnosisText(int code, const PortFacts& facts)
+{
+    const std::string cause = LikelyCause(code, facts);
+    return WhereItWent(facts) + (cause.empty() ? "" : "\n" + cause);
+}
+
+std::string PortNameHint(std::string_view name)
+{
+    if (name.empty())
+        return "Campo vazio: a saída padrão do programa";
+    const std::string device = SystemPortName(name);
+    return std::string(name) + (device != name ? "\n" + Reaches(device) : "");
+}
+
+}  // namespace rq

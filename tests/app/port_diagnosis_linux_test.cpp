@@ -1,0 +1,242 @@
+// What the error box says beneath its first line on Linux, each cause made
+// real: a terminal node an ordinary user may not write, a pseudo-terminal
+// another process holds, a device that is not there, files in folders that
+// are not there or not ours. The beep is the failing action; the port
+// layer's own code and the system's facts make the text.
+
+#include <cerrno>
+#include <stdexcept>
+#include <string>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "port/in_out_error.h"
+#include "port_diagnosis.h"
+#include "printer/commands.h"
+#include "targets.h"
+
+namespace rq::test {
+namespace {
+
+const PortLookup twoPorts = [] {
+    return std::vector<PresentPort>{{"/dev/ttyUSB0", "FT232R USB UART (FTDI)", {}},
+                                    {"COM1", "/dev/ttyS0, porta serial da placa-mãe", {}}};
+};
+
+// "code: detail" after a beep to name failed, as the window's box would
+// have it beneath its first line.
+std::string BeepFailure(const std::string& name)
+{
+    try {
+        SendBeep(name);
+        return "no failure";
+    } catch (const EInOutError& error) {
+        return std::to_string(error.ErrorCode()) + ": " + PortDiagnosis(error.ErrorCode(), name, twoPorts);
+    }
+}
+
+std::string BeepFailureAsNobody(const std::string& name, const std::string& folder = "")
+{
+    return AnswerFromChild([&] {
+        if ((!folder.empty() && chdir(folder.c_str()) != 0) || !BecomeNobody())
+            return std::string("cannot become nobody");
+        return BeepFailure(name);
+    });
+}
+
+// Another program that holds path open for writing, and locked, until the
+// end of the scope: a child process named "segura-porta".
+class Holder {
+public:
+    explicit Holder(const std::string& path)
+    {
+        int ready[2];
+        int release[2];
+        if (pipe2(ready, O_CLOEXEC) != 0 || pipe2(release, O_CLOEXEC) != 0)
+            throw std::runtime_error("pipe2");
+        process_ = fork();
+        if (process_ == 0) {
+            close(ready[0]);
+            close(release[1]);  // or the end of the scope would never reach it
+            const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+            if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || prctl(PR_SET_NAME, "segura-porta") != 0)
+                _exit(1);
+            char byte = 1;
+            if (write(ready[1], &byte, 1) != 1)
+                _exit(1);
+            while (read(release[0], &byte, 1) < 0 && errno == EINTR) {
+            }
+            _exit(0);
+        }
+        close(ready[1]);
+        close(release[0]);
+        release_ = release[1];
+        char byte = 0;
+        const bool holding = read(ready[0], &byte, 1) == 1;
+        close(ready[0]);
+        if (!holding) {
+            close(release_);
+            waitpid(process_, nullptr, 0);
+            throw std::runtime_error("the holder could not take " + path);
+        }
+    }
+    ~Holder()
+    {
+        if (release_ >= 0)
+            close(release_);
+        release_ = -1;
+        waitpid(process_, nullptr, 0);
+    }
+    Holder(const Holder&) = delete;
+    Holder& operator=(const Holder&) = delete;
+
+    std::string Says() const
+    {
+        return "segura-porta (processo " + std::to_string(process_) + ")";
+    }
+
+private:
+    pid_t process_ = -1;
+    int release_ = -1;
+};
+
+const std::string notThere =
+    "Não existe: confira o nome e se o adaptador está conectado.\n"
+    "Portas presentes: /dev/ttyUSB0, COM1.";
+
+class PortDiagnosisLinux : public ::testing::Test {
+protected:
+    TempDir dir;
+};
+
+TEST_F(PortDiagnosisLinux, DeviceTheUserMayNotWriteNamesTheGroupToJoin)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to give the node to a group and run as another user";
+    const group* dialout = getgrnam("dialout");
+    ASSERT_NE(dialout, nullptr) << "no group dialout on this system";
+    PseudoTerminal terminal;
+    const std::string node = terminal.DeviceName();
+    ASSERT_EQ(chown(node.c_str(), 0, dialout->gr_gid), 0);
+
+    ASSERT_EQ(chmod(node.c_str(), 0660), 0);
+    EXPECT_EQ(BeepFailureAsNobody(node), "5: Dispositivo " + node +
+                                             ".\nSem permissão de escrita: entre no grupo dialout "
+                                             "(sudo adduser $USER dialout) e abra a sessão de novo.");
+    // Where the group may not write either, joining it would not help.
+    ASSERT_EQ(chmod(node.c_str(), 0640), 0);
+    EXPECT_EQ(BeepFailureAsNobody(node),
+              "5: Dispositivo " + node +
+                  ".\nSem permissão de escrita: peça acesso ao administrador do computador.");
+}
+
+TEST_F(PortDiagnosisLinux, PseudoTerminalAnotherProgramHoldsNamesItsHolder)
+{
+    PseudoTerminal terminal;
+    const std::string node = terminal.DeviceName();
+    const std::string link = dir / "impressora";
+    ASSERT_EQ(symlink(node.c_str(), link.c_str()), 0);
+    const Holder holder(node);
+    const std::string held =
+        "Em uso por outro programa: " + holder.Says() + ". Feche-o e tente de novo.";
+    EXPECT_EQ(BeepFailure(node), "5: Dispositivo " + node + ".\n" + held);
+    EXPECT_EQ(BeepFailure(link), "5: Dispositivo " + link + ", que leva a " + node + ".\n" + held);
+    EXPECT_EQ(terminal.Take(), "") << "nothing may reach a port that is in use";
+}
+
+// Another user's descriptors cannot be read, but /proc/locks names every
+// lock's holder.
+TEST_F(PortDiagnosisLinux, ProgramOfAnotherUserIsFoundByItsLock)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to hold the port as one user and look as another";
+    PseudoTerminal terminal;
+    const std::string node = terminal.DeviceName();
+    ASSERT_EQ(chmod(node.c_str(), 0666), 0);
+    const Holder holder(node);
+    EXPECT_EQ(BeepFailureAsNobody(node), "5: Dispositivo " + node + ".\nEm uso por outro programa: " +
+                                             holder.Says() + ". Feche-o e tente de novo.");
+}
+
+TEST_F(PortDiagnosisLinux, MissingDeviceListsThePortsPresent)
+{
+    EXPECT_EQ(BeepFailure("/dev/rq4700-ausente"), "2: Dispositivo /dev/rq4700-ausente.\n" + notThere);
+    EXPECT_EQ(BeepFailure("/dev/rq4700-ausente/lp0"),
+              "3: Dispositivo /dev/rq4700-ausente/lp0.\nA pasta /dev/rq4700-ausente não existe.\n"
+              "Portas presentes: /dev/ttyUSB0, COM1.");
+}
+
+TEST_F(PortDiagnosisLinux, FileInAMissingFolderGivesItsFullPath)
+{
+    const std::string expected =
+        "3: Arquivo " + dir / "falta/recibo.bin" + ".\nA pasta " + dir / "falta" + " não existe.";
+    EXPECT_EQ(BeepFailure(dir / "falta/recibo.bin"), expected);
+    EXPECT_EQ(AnswerFromChild([&] {
+                  return chdir(dir.Path().c_str()) == 0 ? BeepFailure("./falta/../falta/recibo.bin")
+                                                        : "no folder";
+              }),
+              expected)
+        << "a name relative to the working folder";
+
+    WriteFile(dir / "recibo.bin", "");
+    EXPECT_EQ(BeepFailure(dir / "recibo.bin/x"),
+              "3: Arquivo " + dir / "recibo.bin/x" + ".\n" + dir / "recibo.bin" + " não é uma pasta.");
+}
+
+TEST_F(PortDiagnosisLinux, FileInAFolderTheUserMayNotWriteNamesTheFolder)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to run as another user";
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+    EXPECT_EQ(BeepFailureAsNobody("recibo.bin", dir.Path()),
+              "5: Arquivo " + dir / "recibo.bin" + ".\nSem permissão de escrita na pasta " + dir.Path() +
+                  ".");
+}
+
+TEST_F(PortDiagnosisLinux, FileAnotherProgramWritesNamesIt)
+{
+    const std::string path = dir / "recibo.bin";
+    WriteFile(path, "do outro programa");
+    const Holder holder(path);
+    EXPECT_EQ(BeepFailure(path), "32: Arquivo " + path + ".\nOutro programa escreve neste arquivo: " +
+                                     holder.Says() + ". Feche-o e tente de novo.");
+    EXPECT_EQ(ReadFile(path), "do outro programa");
+}
+
+TEST_F(PortDiagnosisLinux, FolderAndPipeWithoutReader)
+{
+    EXPECT_EQ(BeepFailure(dir.Path()),
+              "5: Pasta " + dir.Path() + ".\nÉ uma pasta: digite o nome de uma porta ou de um arquivo.");
+    const std::string fifo = dir / "fila";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(BeepFailure(fifo),
+              "233: Arquivo " + fifo + ".\nNinguém lê esse pipe: inicie antes o programa que lê.");
+}
+
+TEST(PortNameHintLinux, SaysTheDeviceAComOrLptNameReaches)
+{
+    const struct {
+        const char* name;
+        const char* hint;
+    } cases[] = {
+        {"COM1", "COM1\nleva a /dev/ttyS0 neste sistema"},
+        {"com9", "com9\nleva a /dev/ttyS8 neste sistema"},
+        {"LPT1", "LPT1\nleva a /dev/lp0 neste sistema"},
+        {"COM10", "COM10"},
+        {"COM1 ", "COM1 "},
+        {"/dev/ttyUSB0", "/dev/ttyUSB0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PortNameHint(c.name), c.hint) << '"' << c.name << '"';
+}
+
+}  // namespace
+}  // namespace rq::test

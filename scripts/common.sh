@@ -16,11 +16,13 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# What the program needs to build and run.
-BUILD_PACKAGES=(g++ cmake make qt6-base-dev qt6-qpa-plugins)
+# What the program needs to build and run; libxcb1-dev: the window tries the
+# X display with Qt's own X library before Qt starts.
+BUILD_PACKAGES=(g++ cmake make qt6-base-dev qt6-qpa-plugins libxcb1-dev)
 # What the tests need beyond that; the package's check needs file, with which
-# cpack picks out the programs whose libraries make the package's dependencies.
-TEST_PACKAGES=(libgtest-dev libbenchmark-dev locales desktop-file-utils dpkg-dev file groff-base)
+# cpack picks out the programs whose libraries make the package's dependencies;
+# xvfb: an X server for the start-up check of the display.
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev locales desktop-file-utils dpkg-dev file groff-base xvfb)
 
 # The presets name no number of jobs (CMake 3.25 cannot say "one per core"):
 # builds and test runs take it from here, unless the caller has set it.

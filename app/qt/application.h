@@ -22,9 +22,6 @@ QString ApplicationTitle();
 // control that had the focus get it back.
 void ShowException(const std::string& message);
 
-// Whether the environment names a display (or a Qt platform) to open.
-bool HasDisplay();
-
 // Standard input, output and error that whoever started the program left
 // closed are held by descriptors of our own, so that no file opened later
 // takes their numbers. Input and error lead to /dev/null; output to the root
@@ -36,8 +33,9 @@ void KeepStandardDescriptors();
 // stand-in for the form's "MS Sans Serif".
 void SetUpApplication();
 
-// The whole program: checks for a display, makes the application and its
-// window, runs until the window is closed; the exit status.
+// The whole program: answers --help and --version, checks that the display
+// answers, makes the application and its window, runs until the window is
+// closed; the exit status.
 int RunApplication(int argc, char* argv[]);
 
 }  // namespace rq

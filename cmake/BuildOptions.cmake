@@ -13,3 +13,29 @@ if(RQ_SANITIZE)
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(rq_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+# Debian's flags for a build that is packaged: what dpkg-buildflags gives
+# (fortify, stack protector, relro), with bind-now too, as every hardening
+# feature is asked for unless DEB_BUILD_MAINT_OPTIONS says otherwise. Taken
+# when the build is configured, on the same interface target; CMake's build
+# type still sets the rest, and the later -O2 of these flags wins.
+option(RQ_DEBIAN_FLAGS "Build with Debian's flags from dpkg-buildflags (hardening)" OFF)
+if(RQ_DEBIAN_FLAGS)
+  find_program(RQ_DPKG_BUILDFLAGS dpkg-buildflags REQUIRED)
+  if(DEFINED ENV{DEB_BUILD_MAINT_OPTIONS})
+    set(rq_maintainer_options "$ENV{DEB_BUILD_MAINT_OPTIONS}")
+  else()
+    set(rq_maintainer_options hardening=+all)
+  endif()
+  foreach(kind IN ITEMS CPPFLAGS CXXFLAGS LDFLAGS)
+    execute_process(
+      COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=${rq_maintainer_options}
+        ${RQ_DPKG_BUILDFLAGS} --get ${kind}
+      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+      OUTPUT_VARIABLE rq_flags OUTPUT_STRIP_TRAILING_WHITESPACE
+      COMMAND_ERROR_IS_FATAL ANY)
+    separate_arguments(rq_debian_${kind} UNIX_COMMAND "${rq_flags}")
+  endforeach()
+  target_compile_options(rq_options INTERFACE ${rq_debian_CPPFLAGS} ${rq_debian_CXXFLAGS})
+  target_link_options(rq_options INTERFACE ${rq_debian_LDFLAGS})
+endif()

@@ -30,10 +30,12 @@ VirtualXServer::VirtualXServer()
         return;
     server_ = std::make_unique<QProcess>();
     server_->setStandardErrorFile(QProcess::nullDevice());
-    // Xvfb picks a free display and writes its number on descriptor 1.
+    // Xvfb picks a free display and writes its number on descriptor 1. It
+    // must not reset when a client leaves: the next would find it starting
+    // over.
     server_->start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                          QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                          QStringLiteral("640x480x24")});
+                          QStringLiteral("tcp"), QStringLiteral("-noreset"), QStringLiteral("-screen"),
+                          QStringLiteral("0"), QStringLiteral("640x480x24")});
     QByteArray number;
     while (!number.endsWith('\n') && server_->waitForReadyRead(30000))
         number += server_->readAllStandardOutput();

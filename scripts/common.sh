@@ -29,9 +29,10 @@ BUILD_PACKAGES=(g++ cmake make qt6-base-dev qt6-qpa-plugins libxcb1-dev)
 # What the tests need beyond that; the package's check needs file, with which
 # cpack picks out the programs whose libraries make the package's dependencies,
 # and the checkers of the package and of its desktop and software-centre
-# entries and icon; xvfb: an X server for the start-up check of the display.
+# entries and icon (qt6-svg-dev draws the scalable icon to compare it with
+# the window's); xvfb: an X server for the start-up check of the display.
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev locales desktop-file-utils dpkg-dev file groff-base
-    lintian appstream libxml2-utils xvfb)
+    lintian appstream libxml2-utils qt6-svg-dev xvfb)
 
 # The presets name no number of jobs (CMake 3.25 cannot say "one per core"):
 # builds and test runs take it from here, unless the caller has set it.

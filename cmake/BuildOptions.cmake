@@ -16,16 +16,22 @@ endif()
 
 # Debian's flags for a build that is packaged: what dpkg-buildflags gives
 # (fortify, stack protector, relro), with bind-now too, as every hardening
-# feature is asked for unless DEB_BUILD_MAINT_OPTIONS says otherwise. Taken
+# feature is asked for unless DEB_BUILD_MAINT_OPTIONS names its own. Taken
 # when the build is configured, on the same interface target; CMake's build
-# type still sets the rest, and the later -O2 of these flags wins.
+# type still sets the rest, and the later -O2 of these flags wins. Without
+# dpkg-buildflags (dpkg-dev, which the package needs anyway) the programs
+# are built without them.
 option(RQ_DEBIAN_FLAGS "Build with Debian's flags from dpkg-buildflags (hardening)" OFF)
 if(RQ_DEBIAN_FLAGS)
-  find_program(RQ_DPKG_BUILDFLAGS dpkg-buildflags REQUIRED)
-  if(DEFINED ENV{DEB_BUILD_MAINT_OPTIONS})
-    set(rq_maintainer_options "$ENV{DEB_BUILD_MAINT_OPTIONS}")
-  else()
-    set(rq_maintainer_options hardening=+all)
+  find_program(RQ_DPKG_BUILDFLAGS dpkg-buildflags)
+  if(NOT RQ_DPKG_BUILDFLAGS)
+    message(STATUS "No dpkg-buildflags (Debian package dpkg-dev): built without Debian's flags")
+  endif()
+endif()
+if(RQ_DEBIAN_FLAGS AND RQ_DPKG_BUILDFLAGS)
+  set(rq_maintainer_options "$ENV{DEB_BUILD_MAINT_OPTIONS}")
+  if(NOT rq_maintainer_options MATCHES "hardening=")
+    string(STRIP "hardening=+all ${rq_maintainer_options}" rq_maintainer_options)
   endif()
   foreach(kind IN ITEMS CPPFLAGS CXXFLAGS LDFLAGS)
     execute_process(

@@ -152,8 +152,11 @@ void Floor(benchmark::State& state, const Action& action, Target target)
         struct flock allOfIt{};
         allOfIt.l_type = F_WRLCK;
         fcntl(fd, F_OFD_SETLK, &allOfIt);
-        if (S_ISREG(info.st_mode))
-            ftruncate(fd, 0);
+        if (S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0) {
+            close(fd);
+            state.SkipWithError("ftruncate failed");
+            break;
+        }
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         termios saved{};
         const bool terminal = S_ISCHR(info.st_mode) && tcgetattr(fd, &saved) == 0;

@@ -13,3 +13,35 @@ if(RQ_SANITIZE)
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(rq_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+# Debian's flags for a build that is packaged: what dpkg-buildflags gives
+# (fortify, stack protector, relro), with bind-now too, as every hardening
+# feature is asked for unless DEB_BUILD_MAINT_OPTIONS names its own. Taken
+# when the build is configured, on the same interface target; CMake's build
+# type still sets the rest, and the later -O2 of these flags wins. Without
+# dpkg-buildflags (dpkg-dev, which the package needs anyway) the programs
+# are built without them.
+option(RQ_DEBIAN_FLAGS "Build with Debian's flags from dpkg-buildflags (hardening)" OFF)
+if(RQ_DEBIAN_FLAGS)
+  find_program(RQ_DPKG_BUILDFLAGS dpkg-buildflags)
+  if(NOT RQ_DPKG_BUILDFLAGS)
+    message(STATUS "No dpkg-buildflags (Debian package dpkg-dev): built without Debian's flags")
+  endif()
+endif()
+if(RQ_DEBIAN_FLAGS AND RQ_DPKG_BUILDFLAGS)
+  set(rq_maintainer_options "$ENV{DEB_BUILD_MAINT_OPTIONS}")
+  if(NOT rq_maintainer_options MATCHES "hardening=")
+    string(STRIP "hardening=+all ${rq_maintainer_options}" rq_maintainer_options)
+  endif()
+  foreach(kind IN ITEMS CPPFLAGS CXXFLAGS LDFLAGS)
+    execute_process(
+      COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=${rq_maintainer_options}
+        ${RQ_DPKG_BUILDFLAGS} --get ${kind}
+      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+      OUTPUT_VARIABLE rq_flags OUTPUT_STRIP_TRAILING_WHITESPACE
+      COMMAND_ERROR_IS_FATAL ANY)
+    separate_arguments(rq_debian_${kind} UNIX_COMMAND "${rq_flags}")
+  endforeach()
+  target_compile_options(rq_options INTERFACE ${rq_debian_CPPFLAGS} ${rq_debian_CXXFLAGS})
+  target_link_options(rq_options INTERFACE ${rq_debian_LDFLAGS})
+endif()

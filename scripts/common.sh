@@ -10,19 +10,31 @@ ensure_packages() {
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     local sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null; then
+            echo "Missing Debian packages: ${missing[*]}; run this as root, or install sudo (as root: apt-get install sudo)." >&2
+            return 1
+        fi
+        sudo=(sudo)
+    fi
     echo "Installing: ${missing[*]}"
     "${sudo[@]}" apt-get update -q
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+    # Through env: sudo clears the caller's environment.
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# What the program needs to build and run.
-BUILD_PACKAGES=(g++ cmake make pkgconf qt6-base-dev qt6-qpa-plugins libudev-dev)
+# What the program needs to build and run; libxcb1-dev: the window tries the
+# X display with Qt's own X library before Qt starts; libudev-dev: the port
+# field's list of the ports present.
+BUILD_PACKAGES=(g++ cmake make pkgconf qt6-base-dev qt6-qpa-plugins libxcb1-dev libudev-dev)
 # What the tests need beyond that; the package's check needs file, with which
-# cpack picks out the programs whose libraries make the package's dependencies;
-# a window test draws on a real X display (xvfb); the port list's lookup is
-# tested on devices umockdev makes.
-TEST_PACKAGES=(libgtest-dev libbenchmark-dev locales desktop-file-utils dpkg-dev file groff-base xvfb umockdev)
+# cpack picks out the programs whose libraries make the package's dependencies,
+# and the checkers of the package and of its desktop and software-centre
+# entries and icon (qt6-svg-dev draws the scalable icon to compare it with
+# the window's); xvfb: an X server for the window tests that need a real
+# display; umockdev: the devices the port list's lookup is tested on.
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev locales desktop-file-utils dpkg-dev file groff-base
+    lintian appstream libxml2-utils qt6-svg-dev xvfb umockdev)
 
 # The presets name no number of jobs (CMake 3.25 cannot say "one per core"):
 # builds and test runs take it from here, unless the caller has set it.

@@ -26,7 +26,9 @@ namespace {
 using rq::sim::Decoder;
 using rq::sim::Event;
 
-const char* const usage = "uso: rq4700-sim [--link CAMINHO] [--out PASTA] [--tcp [ENDEREÇO:]PORTA]";
+const char* const usage =
+    "uso: rq4700-sim [--link CAMINHO] [--out PASTA] [--tcp [ENDEREÇO:]PORTA]\n"
+    "     rq4700-sim --help | --version";
 
 const char* const help =
     "Impressora RQ-4700 virtual numa porta serial de pseudoterminal e, com --tcp, na rede.\n"
@@ -35,26 +37,31 @@ const char* const help =
     "  --tcp [ENDEREÇO:]PORTA\n"
     "                  atende também na rede, uma conexão por vez, no mesmo papel\n"
     "                  (padrão do endereço: 127.0.0.1; PORTA 0: uma livre)\n"
+    "  -h, --help      esta ajuda\n"
+    "  --version       a versão\n"
     "Ctrl+C desliga.\n";
 
 struct Options {
+    enum class Request { Run, Help, Version };
+    Request request = Request::Run;
     std::string link;
     std::string out = ".";
     std::string tcp;
-    bool help = false;
 };
 
-// Each option at most once, each with a value that is not empty.
-bool ParseArguments(int argc, char** argv, Options& options)
+// Each option at most once, each with a value that is not empty; --help or
+// --version ends the reading. Returns what was wrong, in Portuguese, or an
+// empty text when the line is good.
+std::string ParseArguments(int argc, char** argv, Options& options)
 {
     bool linkGiven = false;
     bool outGiven = false;
     bool tcpGiven = false;
     for (int index = 1; index < argc; ++index) {
         const std::string argument = argv[index];
-        if (argument == "-h" || argument == "--help") {
-            options.help = true;
-            continue;
+        if (argument == "-h" || argument == "--help" || argument == "--version") {
+            options.request = argument == "--version" ? Options::Request::Version : Options::Request::Help;
+            return {};
         }
         std::string* value = nullptr;
         bool* given = nullptr;
@@ -68,14 +75,29 @@ bool ParseArguments(int argc, char** argv, Options& options)
             value = &options.tcp;
             given = &tcpGiven;
         }
-        if (!value || *given || index + 1 >= argc || argv[index + 1][0] == '\0')
-            return false;
+        if (!value) {
+            const std::string name = argument.substr(0, argument.find('='));
+            if (name == "--link" || name == "--out" || name == "--tcp")
+                return name + " leva o valor no argumento seguinte: " + name + " " +
+                       (name == "--link" ? "CAMINHO" : name == "--out" ? "PASTA" : "[ENDEREÇO:]PORTA");
+            if (argument.size() > 1 && argument[0] == '-')
+                return "opção desconhecida: " + argument;
+            return "argumento inesperado: \"" + argument + "\"";
+        }
+        if (*given)
+            return argument + " dada mais de uma vez";
+        if (index + 1 >= argc)
+            return "falta o valor de " + argument;
+        if (argv[index + 1][0] == '\0')
+            return "o valor de " + argument + " está vazio";
         *value = argv[++index];
         *given = true;
     }
     std::string host;
     std::string port;
-    return !tcpGiven || rq::sim::NetworkPort::ParseListenAddress(options.tcp, host, port);
+    if (tcpGiven && !rq::sim::NetworkPort::ParseListenAddress(options.tcp, host, port))
+        return "endereço inválido para --tcp: \"" + options.tcp + "\" (use [ENDEREÇO:]PORTA, de 0 a 65535)";
+    return {};
 }
 
 void Say(const std::string& line)
@@ -246,13 +268,21 @@ bool IsWritableFolder(const std::string& path)
 int main(int argc, char** argv)
 {
     Options options;
-    if (!ParseArguments(argc, argv, options)) {
+    const std::string problem = ParseArguments(argc, argv, options);
+    if (!problem.empty()) {
+        Complain(problem);
         std::fprintf(stderr, "%s\n", usage);
         return 2;
     }
-    if (options.help) {
-        std::printf("%s\n%s", usage, help);
+    switch (options.request) {
+    case Options::Request::Help:
+        std::printf("%s\n\n%s", usage, help);
         return 0;
+    case Options::Request::Version:
+        std::printf("rq4700-sim %s\n", RQ_VERSION);
+        return 0;
+    case Options::Request::Run:
+        break;
     }
     if (!IsWritableFolder(options.out)) {
         Complain("a pasta não existe ou não aceita gravação: " + options.out);

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,6 +19,8 @@
 #include <QPointer>
 
 #include "application_title.h"
+#include "qt/command_line.h"
+#include "qt/display.h"
 #include "qt/form1.h"
 #include "qt/spare_descriptors.h"
 
@@ -89,12 +93,6 @@ void ShowException(const std::string& message, const std::string& detail)
         focus->setFocus(Qt::ActiveWindowFocusReason);
 }
 
-bool HasDisplay()
-{
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-}
-
 void KeepStandardDescriptors()
 {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
@@ -120,13 +118,17 @@ void SetUpApplication()
 int RunApplication(int argc, char* argv[])
 {
     KeepStandardDescriptors();
-    if (!HasDisplay()) {
+    if (const std::optional<std::string> answer = CommandLineAnswer(argc, argv)) {
+        std::fputs(answer->c_str(), stdout);
+        return std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+    }
+    const std::string problem = DisplayProblem(DisplaySettingOf(argc, argv));
+    if (!problem.empty()) {
         // Said before Qt starts, which would abort with a longer story.
         const char* program = argc > 0 && argv[0] ? argv[0] : "rq4700-teste";
         if (const char* slash = std::strrchr(program, '/'))
             program = slash + 1;
-        std::fprintf(stderr, "%s: não há tela para abrir a janela (defina DISPLAY ou WAYLAND_DISPLAY)\n",
-                     program);
+        std::fprintf(stderr, "%s: %s\n", program, problem.c_str());
         return EXIT_FAILURE;
     }
     QApplication application(argc, argv);

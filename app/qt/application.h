@@ -25,9 +25,6 @@ QString ApplicationTitle();
 void ShowException(const std::string& message);
 void ShowException(const std::string& message, const std::string& detail);
 
-// Whether the environment names a display (or a Qt platform) to open.
-bool HasDisplay();
-
 // Standard input, output and error that whoever started the program left
 // closed are held by descriptors of our own, so that no file opened later
 // takes their numbers. Input and error lead to /dev/null; output to the root
@@ -40,8 +37,9 @@ void KeepStandardDescriptors();
 // needs put aside.
 void SetUpApplication();
 
-// The whole program: checks for a display, makes the application and its
-// window, runs until the window is closed; the exit status.
+// The whole program: answers --help and --version, checks that the display
+// answers, makes the application and its window, runs until the window is
+// closed; the exit status.
 int RunApplication(int argc, char* argv[]);
 
 }  // namespace rq

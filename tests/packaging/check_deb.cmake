@@ -1,6 +1,7 @@
 # Builds the Debian package from the build, as `cpack -G DEB` there does (it
 # first brings the build up to date), and checks its control fields (the
-# dependencies computed from what the programs link against) and its contents.
+# dependencies computed from what the programs link against), its contents,
+# and what lintian says of it when LINTIAN is given.
 include(${CMAKE_CURRENT_LIST_DIR}/expected_files.cmake)
 
 file(REMOVE_RECURSE ${WORK})
@@ -35,3 +36,22 @@ foreach(entry IN LISTS entries)
   endif()
 endforeach()
 rq_check_files("in ${deb}" "${found}")
+
+# Nothing but these hints, each for its reason:
+# - hardening-no-fortify-functions on rq4700-enviar: it is built with
+#   _FORTIFY_SOURCE like the others, but none of its calls has a size the
+#   compiler can check, so no checked function is called and lintian cannot
+#   tell;
+# - typo-in-manual-page conector: the Portuguese word, not a misspelt
+#   "connector".
+if(LINTIAN)
+  execute_process(COMMAND ${LINTIAN} --pedantic -I -E ${deb}
+    RESULT_VARIABLE result OUTPUT_VARIABLE report ERROR_VARIABLE errors)
+  if(NOT result EQUAL 0 AND report STREQUAL "")
+    message(FATAL_ERROR "lintian failed (${result}):\n${errors}")
+  endif()
+  rq_check_report("lintian ${deb}" "${report}"
+    "hardening-no-fortify-functions [usr/bin/rq4700-enviar];typo-in-manual-page conector connector")
+else()
+  message(STATUS "lintian not run: not installed, or a build without Debian's flags")
+endif()

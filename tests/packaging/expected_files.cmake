@@ -4,7 +4,11 @@ set(rq_expected_files
   bin/rq4700-teste
   bin/rq4700-enviar
   share/applications/rq4700-teste.desktop
+  share/doc/rq4700-teste/changelog.gz
+  share/doc/rq4700-teste/copyright
   share/icons/hicolor/32x32/apps/rq4700-teste.png
+  share/icons/hicolor/scalable/apps/rq4700-teste.svg
+  share/metainfo/example.torvi.rq4700_teste.metainfo.xml
   share/man/man1/rq4700-teste.1.gz
   share/man/man1/rq4700-enviar.1.gz)
 if(WITH_SIM)
@@ -34,4 +38,33 @@ function(rq_run)
     message(FATAL_ERROR "${ARGN} failed (${result}):\n${output}")
   endif()
   set(rq_output "${output}" PARENT_SCOPE)
+endfunction()
+
+# A checker's report (lintian's, appstreamcli's): lines "X: ... tag ..." with
+# X the level. Fails on an error or warning, and on a hint or pedantic note
+# whose tag is not one of the accepted ones, which the caller lists with the
+# reason each is kept.
+function(rq_check_report what report accepted)
+  string(REPLACE "\n" ";" lines "${report}")
+  set(refused)
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "^([EWIPX]): (.*)$")
+      continue()
+    endif()
+    set(level ${CMAKE_MATCH_1})
+    set(text "${CMAKE_MATCH_2}")
+    set(known FALSE)
+    foreach(tag IN LISTS accepted)
+      string(FIND "${text}" "${tag}" at)
+      if(NOT at EQUAL -1)
+        set(known TRUE)
+      endif()
+    endforeach()
+    if(level MATCHES "[EW]" OR NOT known)
+      string(APPEND refused "${line}\n")
+    endif()
+  endforeach()
+  if(refused)
+    message(FATAL_ERROR "${what}:\n${refused}")
+  endif()
 endfunction()

@@ -87,11 +87,16 @@ INSTANTIATE_TEST_SUITE_P(OtherCommands, DecodingTest, ::testing::Values(
     Decoding{"DrawerPin2AsDigit", "1B 70 30 00 FF",
              {"[1B 70 30 00 FF] ESC p: gaveta, pino 2, 0 ms ligado, 510 ms desligado"}},
     Decoding{"DrawerPin5AsDigit", "1B 70 31 32 32",
-             {"[1B 70 31 32 32] ESC p: gaveta, pino 5, 100 ms ligado, 100 ms desligado"}}),
+             {"[1B 70 31 32 32] ESC p: gaveta, pino 5, 100 ms ligado, 100 ms desligado"}},
+    // Known and ignored: the text around it stays one line.
+    Decoding{"RecordSeparatorOfTheReceipt", "1E", {"[1E] RS: separador de registro, ignorado"}},
+    Decoding{"RecordSeparatorInText", "41 1E 42 0A",
+             {"[41] texto \"A\"", "[1E] RS: separador de registro, ignorado", "[42] texto \"B\"",
+              "[0A] LF: imprime a linha"}},
+    Decoding{"RecordSeparatorInACommand", "1B 1E", {"[1B 1E] desconhecido"}}),
     DecodingName);
 
 INSTANTIATE_TEST_SUITE_P(Unknown, DecodingTest, ::testing::Values(
-    Decoding{"RecordSeparatorOfTheReceipt", "1E", {"[1E] desconhecido"}},
     Decoding{"Nul", "00", {"[00] desconhecido"}},
     Decoding{"BellAlone", "07", {"[07] desconhecido"}},
     Decoding{"Delete", "7F", {"[7F] desconhecido"}},
@@ -102,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Unknown, DecodingTest, ::testing::Values(
     Decoding{"UsCommand", "1F 41", {"[1F 41] desconhecido"}},
     Decoding{"CutMode", "1D 56 07", {"[1D 56 07] desconhecido"}},
     Decoding{"DrawerConnector", "1B 70 02 96 FF", {"[1B 70 02 96 FF] desconhecido"}},
-    Decoding{"TextBetween", "41 1E 42", {"[41] texto \"A\"", "[1E] desconhecido", "[42] texto \"B\""}},
+    Decoding{"TextBetween", "41 1C 42", {"[41] texto \"A\"", "[1C] desconhecido", "[42] texto \"B\""}},
     Decoding{"CutOffByTheEnd", "1B 70 00", {"[1B 70 00] desconhecido"}},
     Decoding{"EscAtTheEnd", "41 1B", {"[41] texto \"A\"", "[1B] desconhecido"}}),
     DecodingName);
@@ -161,7 +166,7 @@ TEST(DecoderTest, TestReceiptGivesItsPaperThenDrawerAndCut)
     const std::vector<std::string> log = LogLines(events);
     ASSERT_GE(log.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()), (std::vector<std::string>{
-        "[1E] desconhecido",
+        rq::test::receiptSeparatorLine,
         rq::test::LogOf("DrawerPulse").lines[0],
         rq::test::LogOf("Cut").lines.back()}));
     const Event& cut = events.back();

@@ -4,6 +4,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -197,18 +198,32 @@ TEST_F(SimulatorNetworkTest, PortInUseIsRefused)
         << simulator.Errors();
 }
 
-TEST(SimulatorNetworkArguments, BadAddressesGiveTheUsage)
+TEST(SimulatorNetworkArguments, BadAddressesSayWhatWasWrongAndGiveTheUsage)
 {
-    const std::vector<std::string> cases[] = {
-        {"--tcp"},          {"--tcp", ""},        {"--tcp", "x"},           {"--tcp", "65536"},
-        {"--tcp", "::1:80"}, {"--tcp", "host:"},  {"--tcp", ":9100"},       {"--tcp", "1", "--tcp", "2"},
-        {"--tcp", "-1"},    {"--tcp", "[::1]"},   {"--tcp", "127.0.0.1:9 1"},
+    const auto invalid = [](const std::string& value) {
+        return "endereço inválido para --tcp: \"" + value + "\" (use [ENDEREÇO:]PORTA, de 0 a 65535)";
     };
-    for (const std::vector<std::string>& arguments : cases) {
-        SCOPED_TRACE(arguments.size() > 1 ? arguments[1] : "");
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--tcp"}, "falta o valor de --tcp"},
+        {{"--tcp", ""}, "o valor de --tcp está vazio"},
+        {{"--tcp", "1", "--tcp", "2"}, "--tcp dada mais de uma vez"},
+        {{"--tcp=9100"}, "--tcp leva o valor no argumento seguinte: --tcp [ENDEREÇO:]PORTA"},
+        {{"--tcp", "x"}, invalid("x")},
+        {{"--tcp", "65536"}, invalid("65536")},
+        {{"--tcp", "::1:80"}, invalid("::1:80")},
+        {{"--tcp", "host:"}, invalid("host:")},
+        {{"--tcp", ":9100"}, invalid(":9100")},
+        {{"--tcp", "-1"}, invalid("-1")},
+        {{"--tcp", "[::1]"}, invalid("[::1]")},
+        {{"--tcp", "127.0.0.1:9 1"}, invalid("127.0.0.1:9 1")},
+    };
+    for (const auto& [arguments, problem] : cases) {
+        SCOPED_TRACE(problem);
         SimulatorProcess simulator(arguments);
         EXPECT_EQ(simulator.Wait(), 2);
-        EXPECT_EQ(simulator.Errors(), "uso: rq4700-sim [--link CAMINHO] [--out PASTA] [--tcp [ENDEREÇO:]PORTA]\n");
+        EXPECT_EQ(simulator.Errors(), "rq4700-sim: " + problem +
+                                          "\nuso: rq4700-sim [--link CAMINHO] [--out PASTA] [--tcp [ENDEREÇO:]PORTA]\n"
+                                          "     rq4700-sim --help | --version\n");
     }
 }
 

@@ -134,7 +134,7 @@ TEST_F(SimulatorTest, ReceiptIsSavedAsTextAndPicture)
     const std::vector<std::string> log = simulator.LinesUntilMarker();
     ASSERT_GE(log.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(log.end() - 4, log.end()), (std::vector<std::string>{
-        "[1E] desconhecido",
+        rq::test::receiptSeparatorLine,
         LogOf("DrawerPulse").lines[0],
         LogOf("Cut").lines.back(),
         SavedLine(dir, 1)}));
@@ -253,31 +253,66 @@ TEST_F(SimulatorTest, MissingOutputFolderIsRefused)
     EXPECT_EQ(simulator.Errors(), "rq4700-sim: a pasta não existe ou não aceita gravação: " + missing + "\n");
 }
 
-TEST(SimulatorArgumentsTest, HelpShowsTheUsage)
+const std::string usage = usageLine + "\n     rq4700-sim --help | --version\n";
+
+// Both on standard output, with status 0, before anything is set up: no
+// port is announced.
+TEST(SimulatorArgumentsTest, HelpShowsTheUsageAndEveryOption)
 {
     SimulatorProcess simulator({"--help"});
-    EXPECT_EQ(simulator.ReadLine(), usageLine);
     EXPECT_EQ(simulator.Wait(), 0);
+    std::string output;
+    try {
+        for (;;)
+            output += simulator.ReadLine() + "\n";
+    } catch (const std::runtime_error&) {
+        // The end of what it wrote.
+    }
+    EXPECT_EQ(output.rfind(usage + "\n", 0), 0u) << output;
+    for (const char* option : {"--link CAMINHO", "--out PASTA", "-h, --help", "--version"})
+        EXPECT_NE(output.find(option), std::string::npos) << option << " not in\n" << output;
+    EXPECT_EQ(simulator.Errors(), "");
 }
 
-class BadArgumentsTest : public ::testing::TestWithParam<std::vector<std::string>> {};
-
-TEST_P(BadArgumentsTest, GiveTheUsageLineAndExitCode2)
+TEST(SimulatorArgumentsTest, VersionIsOneLine)
 {
-    SimulatorProcess simulator(GetParam());
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--version"}, std::vector<std::string>{"--out", "/tmp", "--version", "--bogus"}}) {
+        SimulatorProcess simulator(arguments);
+        EXPECT_EQ(simulator.ReadLine(), "rq4700-sim " RQ_VERSION);
+        EXPECT_EQ(simulator.Wait(), 0);
+        EXPECT_EQ(simulator.Errors(), "");
+    }
+}
+
+struct BadArguments {
+    std::vector<std::string> arguments;
+    std::string problem;
+};
+
+void PrintTo(const BadArguments& bad, std::ostream* out) { *out << bad.problem; }
+
+class BadArgumentsTest : public ::testing::TestWithParam<BadArguments> {};
+
+TEST_P(BadArgumentsTest, SayWhatWasWrongThenTheUsageAndExitCode2)
+{
+    SimulatorProcess simulator(GetParam().arguments);
     EXPECT_EQ(simulator.Wait(), 2);
-    EXPECT_EQ(simulator.Errors(), usageLine + "\n");
+    EXPECT_EQ(simulator.Errors(), "rq4700-sim: " + GetParam().problem + "\n" + usage);
     EXPECT_THROW(simulator.ReadLine(), std::runtime_error) << "printed something";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadArgumentsTest, ::testing::Values(
-    std::vector<std::string>{"--bogus"},
-    std::vector<std::string>{"extra"},
-    std::vector<std::string>{"--link"},
-    std::vector<std::string>{"--out"},
-    std::vector<std::string>{"--out", ""},
-    std::vector<std::string>{"--link", "a", "--link", "b"},
-    std::vector<std::string>{"--out", "/tmp", "--out", "/tmp"},
-    std::vector<std::string>{"--link=a"}));
+    BadArguments{{"--bogus"}, "opção desconhecida: --bogus"},
+    BadArguments{{"-x"}, "opção desconhecida: -x"},
+    BadArguments{{"extra"}, "argumento inesperado: \"extra\""},
+    BadArguments{{"--out", "/tmp", "-"}, "argumento inesperado: \"-\""},
+    BadArguments{{"--link"}, "falta o valor de --link"},
+    BadArguments{{"--out"}, "falta o valor de --out"},
+    BadArguments{{"--out", ""}, "o valor de --out está vazio"},
+    BadArguments{{"--link", "a", "--link", "b"}, "--link dada mais de uma vez"},
+    BadArguments{{"--out", "/tmp", "--out", "/tmp"}, "--out dada mais de uma vez"},
+    BadArguments{{"--link=a"}, "--link leva o valor no argumento seguinte: --link CAMINHO"},
+    BadArguments{{"--out=/tmp"}, "--out leva o valor no argumento seguinte: --out PASTA"}));
 
 }  // namespace

@@ -15,6 +15,9 @@ struct ToolCommandLog {
     bool cuts;
 };
 
+// The receipt's lone record separator, before its drawer pulse and cut.
+inline const std::string receiptSeparatorLine = "[1E] RS: separador de registro, ignorado";
+
 inline const ToolCommandLog& LogOf(const std::string& command)
 {
     static const std::string feed = "[0A] LF: avanço de papel";

@@ -30,7 +30,7 @@ std::string ModeText(const PrintMode& mode)
 
 }  // namespace
 
-// ESC is 1B, GS 1D, US 1F, BEL 07, LF 0A, CR 0D.
+// ESC is 1B, GS 1D, US 1F, RS 1E, BEL 07, LF 0A, CR 0D.
 const CommandTable::Row CommandTable::rows[] = {
     // name, length, event, log, what follows in the log, what it does
     {"\x0A", 1, EventKind::LineEnd, "LF: imprime a linha", nullptr,
@@ -46,6 +46,9 @@ const CommandTable::Row CommandTable::rows[] = {
          return true;
      }},
     {"\x0D", 1, EventKind::CarriageReturn, "CR: retorno do carro", nullptr, nullptr},
+    // The receipt sends one before the drawer pulse; the printer takes no
+    // action on it, and the log says it is known, not a fault.
+    {"\x1E", 1, EventKind::RecordSeparator, "RS: separador de registro, ignorado", nullptr, nullptr},
     {"\x1B!", 3, EventKind::PrintMode, "ESC !: modo ", [](const Event& event) { return ModeText(event.mode); },
      [](Decoder& printer, Event& event) {
          printer.mode_ = PrintMode::FromByte(Parameter(event, 2));

@@ -70,7 +70,7 @@ std::vector<std::string> ReceiptLog()
         textLine(index);
     for (int feeds = 0; feeds < 3; ++feeds)
         add({feed, cr, feed});
-    add({"[1E] desconhecido", LogOf("DrawerPulse").lines[0], LogOf("Cut").lines.back()});
+    add({rq::test::receiptSeparatorLine, LogOf("DrawerPulse").lines[0], LogOf("Cut").lines.back()});
     return log;
 }
 

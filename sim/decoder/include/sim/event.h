@@ -19,6 +19,7 @@ enum class EventKind {
     Cut,             // GS V m
     DrawerPulse,     // ESC p m t1 t2
     SelfTest,        // US t
+    RecordSeparator, // RS alone, as the receipt sends it: the printer ignores it
     Unknown,         // any other byte or command, or one cut off by the end of input
 };
 

@@ -27,16 +27,16 @@ using namespace std::string_literals;
 using rq::test::SimulatorProcess;
 using rq::test::TempDir;
 
-// A short receipt and its cut, then the self-test page, which is costly to
-// draw for its two bytes: again and again.
-const std::string receipt = "RECIBO DE TESTE\nLinha 2\nLinha 3\n\x1DV\x00"
-                            "\x1Ft"s;
+// A short receipt and its cut, then self-test pages, the costliest bytes
+// there are: each two of them a page to draw and save.
+const std::string receipt = "RECIBO DE TESTE\nLinha 2\nLinha 3\n\x1DV\x00"s;
+const std::string selfTest = "\x1Ft";
 
 // Writes until its line fails, as it does once the simulator has gone, or
 // until it is told to stop. The simulator must have ended before this is.
 class Sender {
 public:
-    Sender(int fd, bool socket) : fd_(fd), thread_([this, socket] { Run(socket); }) {}
+    Sender(int fd, bool socket) : fd_(fd), socket_(socket), thread_([this] { Run(); }) {}
     ~Sender()
     {
         stop_ = true;
@@ -47,20 +47,29 @@ public:
     Sender& operator=(const Sender&) = delete;
 
 private:
-    void Run(bool socket)
+    bool Write(const std::string& bytes)
     {
-        std::string bytes;
-        for (int copy = 0; copy < 64; ++copy)
-            bytes += receipt;
-        while (!stop_) {
-            const ssize_t written = socket ? send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL)
-                                           : write(fd_, bytes.data(), bytes.size());
-            if (written < 0 && errno != EINTR)
-                return;
+        ssize_t written = 0;
+        while ((written = socket_ ? send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL)
+                                  : write(fd_, bytes.data(), bytes.size())) < 0 &&
+               errno == EINTR) {
+        }
+        return written >= 0;
+    }
+
+    void Run()
+    {
+        std::string pages;
+        for (int page = 0; page < 2048; ++page)
+            pages += selfTest;
+        if (!Write(receipt))
+            return;
+        while (!stop_ && Write(pages)) {
         }
     }
 
     int fd_;
+    bool socket_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };

@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -110,10 +111,12 @@ void Say(const std::string& line)
 void Complain(const std::string& line) { std::fprintf(stderr, "rq4700-sim: %s\n", line.c_str()); }
 
 int signalPipe[2] = {-1, -1};
+volatile sig_atomic_t stopAsked = 0;
 
 extern "C" void OnSignal(int)
 {
     const int saved = errno;
+    stopAsked = 1;
     const char byte = 0;
     if (write(signalPipe[1], &byte, 1) < 0) {
         // The pipe is full: an earlier signal is already waiting there.
@@ -122,18 +125,44 @@ extern "C" void OnSignal(int)
 }
 
 // Ctrl+C, a kill or a closed terminal end the main loop, so that the link
-// is removed on the way out. A log read by a pipe that closes must not kill.
+// is removed on the way out. The flag is seen between any two bytes, the
+// pipe wakes the loop up; a log line being written meanwhile, to a pipe that
+// is full, is finished rather than cut short. A log read by a pipe that
+// closes must not kill.
 void CatchSignals()
 {
     if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
     struct sigaction action{};
     action.sa_handler = OnSignal;
+    action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     for (const int number : {SIGINT, SIGTERM, SIGHUP})
         sigaction(number, &action, nullptr);
     signal(SIGPIPE, SIG_IGN);
 }
+
+// Asked to stop, the printer still takes what the lines hold, but for half
+// a second at most: a sender that keeps on is cut off there, and what it
+// sends later is lost, as by a printer switched off.
+class Stop {
+public:
+    bool Asked() const noexcept { return stopAsked != 0; }
+
+    // True once the time to finish has run out.
+    bool Due()
+    {
+        if (!Asked())
+            return false;
+        const auto now = std::chrono::steady_clock::now();
+        if (!deadline_)
+            deadline_ = now + std::chrono::milliseconds(500);
+        return now >= *deadline_;
+    }
+
+private:
+    std::optional<std::chrono::steady_clock::time_point> deadline_;
+};
 
 class Printer {
 public:
@@ -154,7 +183,18 @@ public:
         }
     }
 
-    void Receive(std::string_view bytes) { Take(decoder_.Feed(bytes)); }
+    // Byte by byte, so that a stop is seen between any two sheets, however
+    // many one read brings (a self-test page takes two bytes). False when
+    // the stop has left the rest unread.
+    bool Receive(std::string_view bytes, Stop& stop)
+    {
+        for (std::size_t at = 0; at < bytes.size(); ++at) {
+            if (stop.Due())
+                return false;
+            Take(decoder_.Feed(bytes.substr(at, 1)));
+        }
+        return true;
+    }
 
     void Finish()
     {
@@ -168,40 +208,36 @@ private:
     rq::sim::SheetFiles files_;
 };
 
-// Everything the master has now. Throws when the port has failed.
-void ReadAvailable(int master, Printer& printer)
+// One read of what the master has, so that the loop is back at its poll,
+// and sees a stop, however busy the line. False when the stop has left
+// bytes unread. Throws when the port has failed.
+bool ReadOnce(int master, Printer& printer, Stop& stop)
 {
     char chunk[4096];
-    for (;;) {
-        const ssize_t count = read(master, chunk, sizeof chunk);
-        if (count > 0) {
-            printer.Receive(std::string_view(chunk, static_cast<std::size_t>(count)));
-        } else if (count < 0 && errno == EINTR) {
-            continue;
-        } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            return;
-        } else {
-            throw std::runtime_error(std::string("a porta virtual parou: ") +
-                                     (count == 0 ? "fim dos dados" : std::strerror(errno)));
-        }
-    }
+    const ssize_t count = read(master, chunk, sizeof chunk);
+    if (count > 0)
+        return printer.Receive(std::string_view(chunk, static_cast<std::size_t>(count)), stop);
+    if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+        return true;
+    throw std::runtime_error(std::string("a porta virtual parou: ") +
+                             (count == 0 ? "fim dos dados" : std::strerror(errno)));
 }
 
-// A connection to take, or what the current one sent, or its end.
-void ServeNetwork(rq::sim::NetworkPort& network, Printer& printer)
+// A connection to take, or one read of the current one, or its end.
+bool ServeNetwork(rq::sim::NetworkPort& network, Printer& printer, Stop& stop)
 {
     if (!network.Connected()) {
         std::string from;
         if (network.Accept(from))
             Say("→ conexão de " + from);
-        return;
+        return true;
     }
     std::string bytes;
     std::string failure;
     if (network.Read(bytes, failure))
-        printer.Receive(bytes);
-    else
-        Say(failure.empty() ? "→ conexão encerrada" : "→ conexão interrompida: " + failure);
+        return printer.Receive(bytes, stop);
+    Say(failure.empty() ? "→ conexão encerrada" : "→ conexão interrompida: " + failure);
+    return true;
 }
 
 std::string AbsolutePath(const std::string& path)
@@ -217,41 +253,65 @@ int Run(const Options& options)
     std::optional<rq::sim::DeviceLink> link;
     if (!options.link.empty())
         link.emplace(options.link, port.DeviceName());
-    std::optional<rq::sim::NetworkPort> network;
+    std::optional<rq::sim::NetworkPort> connections;
     if (!options.tcp.empty())
-        network.emplace(options.tcp);
+        connections.emplace(options.tcp);
     Printer printer(options.out);
 
     Say("Impressora virtual RQ-4700 ligada.");
     Say("Digite no campo da porta: " + port.DeviceName());
     if (link)
         Say("Ou o link: " + link->Path());
-    if (network)
-        Say("Ou pela rede: " + network->Name());
+    if (connections)
+        Say("Ou pela rede: " + connections->Name());
     Say("O papel de cada corte é gravado em: " + AbsolutePath(options.out));
     Say("Ctrl+C desliga.");
 
     // The terminal side stays open in our hands, so the master never hangs
     // up between the tool's actions; a hang-up or error here is the end.
-    // Bytes from the network go onto the same paper roll.
-    pollfd ready[3] = {{port.Master(), POLLIN, 0}, {signalPipe[0], POLLIN, 0}, {-1, POLLIN, 0}};
+    // Bytes from the network go onto the same paper roll. Closes of the
+    // terminal side come first, so that a program's close is taken before
+    // anything written after it.
+    enum { watch, master, network, stopSignal };
+    pollfd ready[4] = {{port.Watch(), POLLIN, 0}, {port.Master(), POLLIN, 0}, {-1, POLLIN, 0},
+                       {signalPipe[0], POLLIN, 0}};
+    Stop stop;
+    bool cutOff = false;
     for (;;) {
-        ready[2].fd = network ? network->Descriptor() : -1;
-        if (poll(ready, 3, -1) < 0) {
+        // Once asked to stop, only what the lines hold is taken, at once:
+        // no new connection, and no waiting.
+        if (stop.Asked())
+            ready[watch].fd = ready[stopSignal].fd = -1;
+        const bool listening = connections && (connections->Connected() || !stop.Asked());
+        ready[network].fd = listening ? connections->Descriptor() : -1;
+        const int count = poll(ready, 4, stop.Asked() ? 0 : -1);
+        if (count < 0) {
             if (errno == EINTR)
                 continue;
             throw std::runtime_error(std::string("poll: ") + std::strerror(errno));
         }
-        if (ready[1].revents != 0)
+        if (stop.Asked() && count == 0)
             break;
-        if ((ready[0].revents & POLLIN) != 0)
-            ReadAvailable(port.Master(), printer);
-        else if (ready[0].revents != 0)
+        if (stop.Due()) {
+            cutOff = true;
+            break;
+        }
+        if (ready[watch].revents != 0 && port.TakeCloses())
+            Say("→ porta deixada em modo exclusivo: liberada");
+        bool taken = true;
+        if ((ready[master].revents & POLLIN) != 0)
+            taken = ReadOnce(port.Master(), printer, stop);
+        else if (ready[master].revents != 0)
             throw std::runtime_error("a porta virtual foi desligada");
-        if (ready[2].revents != 0)
-            ServeNetwork(*network, printer);
+        if (taken && ready[network].revents != 0)
+            taken = ServeNetwork(*connections, printer, stop);
+        if (!taken) {
+            cutOff = true;
+            break;
+        }
     }
-    ReadAvailable(port.Master(), printer);
+    if (cutOff)
+        Say("Dados ainda chegando ao desligar: o resto foi descartado.");
     printer.Finish();
     Say("Impressora virtual desligada.");
     return 0;

@@ -9,6 +9,8 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -20,6 +22,22 @@ namespace {
 [[noreturn]] void Fail(const std::string& what, int error)
 {
     throw std::runtime_error(what + ": " + std::strerror(error));
+}
+
+bool Exclusive(int terminal)
+{
+    int exclusive = 0;
+    return ioctl(terminal, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+}
+
+// A write lock of another open of the line, such as the tool holds for as
+// long as it has the line in exclusive mode.
+bool HeldByAWriteLock(int terminal)
+{
+    struct flock whole{};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    return fcntl(terminal, F_OFD_GETLK, &whole) != 0 || whole.l_type != F_UNLCK;
 }
 
 }  // namespace
@@ -53,7 +71,12 @@ VirtualPort::VirtualPort()
         const int flags = fcntl(master_, F_GETFL);
         if (flags < 0 || fcntl(master_, F_SETFL, flags | O_NONBLOCK) != 0)
             Fail("não foi possível configurar o pseudoterminal", errno);
+        watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (watch_ < 0 || inotify_add_watch(watch_, name, IN_CLOSE) < 0)
+            Fail("não foi possível acompanhar " + deviceName_, errno);
     } catch (...) {
+        if (watch_ >= 0)
+            close(watch_);
         if (terminal_ >= 0)
             close(terminal_);
         close(master_);
@@ -63,8 +86,25 @@ VirtualPort::VirtualPort()
 
 VirtualPort::~VirtualPort()
 {
+    close(watch_);
     close(terminal_);
     close(master_);
+}
+
+bool VirtualPort::TakeCloses()
+{
+    // Which closes they were does not matter, only that the line may be
+    // free now. One read, as for the data.
+    alignas(inotify_event) char events[4096];
+    while (read(watch_, events, sizeof events) < 0 && errno == EINTR) {
+    }
+    // On, nobody holding the line, and on still: not the mode of a tool
+    // that ended its action meanwhile. (One that takes the line in the
+    // moment between the last look and the undoing does its action without
+    // the mode.)
+    if (!Exclusive(terminal_) || HeldByAWriteLock(terminal_) || !Exclusive(terminal_))
+        return false;
+    return ioctl(terminal_, TIOCNXCL) == 0;
 }
 
 namespace {

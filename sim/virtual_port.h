@@ -7,6 +7,14 @@ namespace rq::sim {
 // The printer's end of a pseudo serial port: a pseudo-terminal pair in raw
 // mode. The tool opens the terminal side by name and writes; the printer
 // reads the master. Failures throw std::runtime_error with the reason.
+//
+// A pseudo-terminal keeps its exclusive mode (TIOCEXCL) for as long as the
+// master is open: a program killed while it holds the line in that mode
+// would shut every other one out until we end. So at each close of the
+// terminal side, exclusive mode that nobody holds the line for any more is
+// undone. A program holds the line, as the tool does, with a write lock
+// (fcntl) on it: a program that keeps the line in exclusive mode without
+// one loses the mode at the next close.
 class VirtualPort {
 public:
     VirtualPort();
@@ -18,10 +26,17 @@ public:
     const std::string& DeviceName() const noexcept { return deviceName_; }
     // The master, non-blocking: what the tool writes arrives here.
     int Master() const noexcept { return master_; }
+    // Ready to read when programs have closed the terminal side.
+    int Watch() const noexcept { return watch_; }
+
+    // Takes the closes Watch() announced. True when exclusive mode was
+    // left on and is undone.
+    bool TakeCloses();
 
 private:
     int master_ = -1;
     int terminal_ = -1;
+    int watch_ = -1;
     std::string deviceName_;
 };
 

@@ -7,9 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -45,17 +43,7 @@ void PrintReceipt(const std::string& portName)
 // A connection of our own to the simulator, sending what it is given.
 class Client {
 public:
-    explicit Client(const std::string& name)
-    {
-        const std::size_t colon = name.rfind(':');
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<unsigned short>(std::stoul(name.substr(colon + 1))));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd_ < 0 || connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-            throw std::runtime_error("cannot connect to " + name);
-    }
+    explicit Client(const std::string& name) : fd_(rq::test::ConnectTo(name)) {}
     ~Client() { Close(); }
     void Send(const std::string& bytes) { ASSERT_EQ(send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size())); }
     void Reset()

@@ -1,12 +1,16 @@
 #include "simulator_process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <stdexcept>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,6 +86,12 @@ bool SimulatorProcess::Fill(std::string& buffer, int& fd)
     }
     if (count == 0)
         throw std::runtime_error("rq4700-sim: no output for a minute");
+    return ReadSome(buffer, fd);
+}
+
+// One read into buffer of what fd has; false at the end, fd closed then.
+bool SimulatorProcess::ReadSome(std::string& buffer, int& fd)
+{
     char chunk[4096];
     ssize_t got = 0;
     while ((got = read(fd, chunk, sizeof chunk)) < 0 && errno == EINTR) {
@@ -133,6 +143,29 @@ std::vector<std::string> SimulatorProcess::LinesUntilMarker()
     return lines;
 }
 
+// The output ends when the program does: read to its end, what remains is
+// the status of a program that has gone.
+std::optional<int> SimulatorProcess::WaitAtMost(std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (output_ >= 0 || errorOutput_ >= 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd ready[2] = {{output_, POLLIN, 0}, {errorOutput_, POLLIN, 0}};
+        const int count = poll(ready, 2, static_cast<int>(std::max<long long>(left.count(), 0)));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            Fail("poll");
+        if (count == 0)
+            return std::nullopt;
+        if (ready[0].revents != 0)
+            ReadSome(pending_, output_);
+        if (ready[1].revents != 0)
+            ReadSome(errors_, errorOutput_);
+    }
+    return Wait();
+}
+
 void SimulatorProcess::Signal(int number) const { kill(child_, number); }
 
 int SimulatorProcess::Wait()
@@ -148,6 +181,20 @@ int SimulatorProcess::Wait()
     }
     child_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int ConnectTo(const std::string& networkName)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<unsigned short>(std::stoul(networkName.substr(networkName.rfind(':') + 1))));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        return fd;
+    if (fd >= 0)
+        close(fd);
+    throw std::runtime_error("cannot connect to " + networkName);
 }
 
 PictureSize PngSize(const std::string& path)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,11 +37,14 @@ public:
     // Reads the rest of its output (ReadLine still returns it) and waits for
     // the end: the exit status, or -1 if a signal ended it.
     int Wait();
+    // As Wait, for at most limit: nothing if it is still running by then.
+    std::optional<int> WaitAtMost(std::chrono::milliseconds limit);
     // Everything on its standard error, once it has ended.
     const std::string& Errors() const { return errors_; }
 
 private:
     bool Fill(std::string& buffer, int& fd);
+    bool ReadSome(std::string& buffer, int& fd);
 
     pid_t child_ = -1;
     int output_ = -1;
@@ -49,6 +54,10 @@ private:
     std::string deviceName_;
     std::string networkName_;
 };
+
+// A connection to the network port it announced (tcp://127.0.0.1:PORT);
+// throws when none is made.
+int ConnectTo(const std::string& networkName);
 
 // The width and height recorded in a PNG file's header; {0, 0} if the file
 // is no PNG.

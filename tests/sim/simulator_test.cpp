@@ -7,8 +7,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include "port/port_channel.h"
 #include "printer/commands.h"
 #include "printer/test_receipt.h"
 #include "simulator_process.h"
@@ -180,6 +183,65 @@ TEST_F(SimulatorTest, NumbersOfAnEarlierRunAreNotOverwritten)
     EXPECT_EQ(rq::test::ReadFile(dir / "recibo-0002.png"), "earlier");
     EXPECT_FALSE(rq::test::Exists(dir / "recibo-0002.txt"));
     EXPECT_EQ(rq::test::ReadFile(dir / "recibo-0004.txt"), "\n\n\n\n\n\n");
+}
+
+// A pseudo-terminal keeps exclusive mode for as long as its master is open:
+// the tool killed in the middle of an action, the line in exclusive mode,
+// would shut every later action out.
+TEST_F(SimulatorTest, ExclusiveModeLeftByAKilledToolIsUndone)
+{
+    SimulatorProcess simulator({"--out", dir.Path()});
+    const std::string device = simulator.WaitUntilReady();
+    int opened[2];
+    ASSERT_EQ(pipe2(opened, O_CLOEXEC), 0);
+    const pid_t tool = fork();
+    ASSERT_GE(tool, 0);
+    if (tool == 0) {
+        rq::PortChannel channel;
+        channel.Open(device);
+        if (rq::PendingError() == 0 && write(opened[1], "!", 1) == 1)
+            pause();
+        _exit(1);
+    }
+    close(opened[1]);
+    char byte = 0;
+    const ssize_t got = read(opened[0], &byte, 1);
+    close(opened[0]);
+    kill(tool, SIGKILL);
+    ASSERT_EQ(waitpid(tool, nullptr, 0), tool);
+    ASSERT_EQ(got, 1) << "the tool could not open the line";
+
+    EXPECT_EQ(simulator.ReadLine(), "→ porta deixada em modo exclusivo: liberada");
+    EXPECT_NO_THROW(rq::SendBeep(device));
+    EXPECT_EQ(simulator.LinesUntilMarker(), std::vector<std::string>{LogOf("Beep").lines[0]});
+}
+
+// Only root gets in while the tool holds the line in exclusive mode; its
+// coming and going leaves the mode to the tool.
+TEST_F(SimulatorTest, ExclusiveModeStaysWhileTheToolHoldsTheLine)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root opens a terminal in exclusive mode";
+    SimulatorProcess simulator({"--out", dir.Path()});
+    const std::string device = simulator.WaitUntilReady();
+    rq::PortChannel channel;
+    channel.Open(device);
+    ASSERT_EQ(rq::PendingError(), 0);
+    // Each marker opens and closes the line; by the second one's line the
+    // simulator has taken the first one's close.
+    EXPECT_EQ(simulator.LinesUntilMarker(), std::vector<std::string>{});
+    EXPECT_EQ(simulator.LinesUntilMarker(), std::vector<std::string>{});
+    const int probe = open(device.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    int exclusive = 0;
+    EXPECT_EQ(ioctl(probe, TIOCGEXCL, &exclusive), 0);
+    close(probe);
+    EXPECT_EQ(exclusive, 1);
+    channel.WriteByte(0x0A);
+    channel.EndStatement();
+    channel.Close();
+    EXPECT_EQ(rq::PendingError(), 0);
+    EXPECT_EQ(simulator.LinesUntilMarker(), std::vector<std::string>{LogOf("Feed").lines[0]});
 }
 
 // Nothing the writer leaves on, such as LF to CR LF, changes the bytes.

@@ -32,7 +32,7 @@ std::vector<HWND> ThreadWindows(DWORD thread, const wchar_t* className)
     } search{className, {}};
     EnumThreadWindows(
         thread,
-        [](HWND window, LPARAM parameter) -> BOOL {
+        [](HWND window, LPARAM parameter) CALLBACK -> BOOL {
             auto* s = reinterpret_cast<Search*>(parameter);
             wchar_t name[32] = {};
             GetClassNameW(window, name, 32);
@@ -343,9 +343,12 @@ TEST(ProgramManifest, IsInForceInAProgramThatCarriesIt)
     GetModuleFileNameW(GetModuleHandleW(L"comctl32.dll"), path, MAX_PATH);
     std::wstring loaded = path;
     CharLowerBuffW(loaded.data(), static_cast<DWORD>(loaded.size()));
-    EXPECT_NE(loaded.find(L"\\winsxs\\amd64_microsoft.windows.common-controls_6595b64144ccf1df_6.0."),
-              std::wstring::npos)
-        << Utf8(path);
+#ifdef _WIN64
+    const wchar_t store[] = L"\\winsxs\\amd64_microsoft.windows.common-controls_6595b64144ccf1df_6.0.";
+#else
+    const wchar_t store[] = L"\\winsxs\\x86_microsoft.windows.common-controls_6595b64144ccf1df_6.0.";
+#endif
+    EXPECT_NE(loaded.find(store), std::wstring::npos) << Utf8(path);
 }
 
 // One file to copy: everything it imports is part of the system.

@@ -16,6 +16,18 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# Adds a foreign architecture to dpkg (i386 for wine32:i386) unless it has
+# it; ensure_packages then reads the package lists anew for the packages of
+# it that are missing.
+ensure_architecture() {
+    [ "$(dpkg --print-architecture)" != "$1" ] || return 0
+    dpkg --print-foreign-architectures | grep -qx "$1" && return 0
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    echo "Adding the $1 architecture to dpkg"
+    "${sudo[@]}" dpkg --add-architecture "$1"
+}
+
 # What the program needs to build and run.
 BUILD_PACKAGES=(g++ cmake make qt6-base-dev qt6-qpa-plugins)
 # What the tests need beyond that; the package's check needs file, with which

@@ -1,6 +1,19 @@
 # Shared by the set-up scripts: installs the Debian packages that are missing.
 # Safe to run again: packages already there are not touched.
 
+# Sets the caller's sudo to what runs a command as root: nothing for root,
+# sudo for others. A normal user without sudo is told in one line what to do
+# (what is missing: $1), and it fails.
+as_root() {
+    sudo=()
+    [ "$(id -u)" -eq 0 ] && return 0
+    if ! command -v sudo >/dev/null; then
+        echo "$1; run this as root, or install sudo (as root: apt-get install sudo)." >&2
+        return 1
+    fi
+    sudo=(sudo)
+}
+
 ensure_packages() {
     local missing=()
     local package
@@ -9,18 +22,24 @@ ensure_packages() {
             missing+=("$package")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
-    local sudo=()
-    if [ "$(id -u)" -ne 0 ]; then
-        if ! command -v sudo >/dev/null; then
-            echo "Missing Debian packages: ${missing[*]}; run this as root, or install sudo (as root: apt-get install sudo)." >&2
-            return 1
-        fi
-        sudo=(sudo)
-    fi
+    local sudo
+    as_root "Missing Debian packages: ${missing[*]}" || return 1
     echo "Installing: ${missing[*]}"
     "${sudo[@]}" apt-get update -q
     # Through env: sudo clears the caller's environment.
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# Adds a foreign architecture to dpkg (i386 for wine32:i386) unless it has
+# it; ensure_packages then reads the package lists anew for the packages of
+# it that are missing.
+ensure_architecture() {
+    [ "$(dpkg --print-architecture)" != "$1" ] || return 0
+    dpkg --print-foreign-architectures | grep -qx "$1" && return 0
+    local sudo
+    as_root "Missing the $1 architecture in dpkg" || return 1
+    echo "Adding the $1 architecture to dpkg"
+    "${sudo[@]}" dpkg --add-architecture "$1"
 }
 
 # What the program needs to build and run; libxcb1-dev: the window tries the

@@ -53,9 +53,10 @@ std::string LongTimeText(const std::tm& localTime)
 
 std::tm LocalTimeNow()
 {
-    const std::time_t now = std::time(nullptr);
+    // 64 bits in both builds: the 32-bit build's time_t ends in January 2038.
+    const __time64_t now = _time64(nullptr);
     std::tm broken{};
-    localtime_s(&broken, &now);
+    _localtime64_s(&broken, &now);
     return broken;
 }
 

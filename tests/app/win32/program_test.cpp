@@ -32,7 +32,7 @@ std::vector<HWND> ThreadWindows(DWORD thread, const wchar_t* className)
     } search{className, {}};
     EnumThreadWindows(
         thread,
-        [](HWND window, LPARAM parameter) -> BOOL {
+        [](HWND window, LPARAM parameter) CALLBACK -> BOOL {
             auto* s = reinterpret_cast<Search*>(parameter);
             wchar_t name[32] = {};
             GetClassNameW(window, name, 32);
@@ -334,6 +334,24 @@ TEST_F(ProgramResources, ManifestAsksForTheCurrentControlsAndPerMonitorScaling)
         EXPECT_NE(manifest.find(wanted), std::string::npos) << wanted << " in\n" << manifest;
 }
 
+// The program's own processor, as it is built, and the systems it is made
+// for, Windows 7 to 11.
+TEST_F(ProgramResources, ManifestNamesTheProgramsProcessorAndWindows7To11)
+{
+    const std::string manifest = Resource(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+#ifdef _WIN64
+    const char processor[] = "version=\"" RQ_PROJECT_VERSION ".0\" processorArchitecture=\"amd64\"/>";
+#else
+    const char processor[] = "version=\"" RQ_PROJECT_VERSION ".0\" processorArchitecture=\"x86\"/>";
+#endif
+    for (const char* wanted : {processor, "<compatibility xmlns=\"urn:schemas-microsoft-com:compatibility.v1\">",
+                               "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>",    // 10 and 11
+                               "<supportedOS Id=\"{1f676c76-80e1-4239-95bb-83d0f6d0da78}\"/>",    // 8.1
+                               "<supportedOS Id=\"{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}\"/>",    // 8
+                               "<supportedOS Id=\"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}\"/>"})  // 7
+        EXPECT_NE(manifest.find(wanted), std::string::npos) << wanted << " in\n" << manifest;
+}
+
 // This test program carries the same manifest: the system took it.
 TEST(ProgramManifest, IsInForceInAProgramThatCarriesIt)
 {
@@ -343,9 +361,12 @@ TEST(ProgramManifest, IsInForceInAProgramThatCarriesIt)
     GetModuleFileNameW(GetModuleHandleW(L"comctl32.dll"), path, MAX_PATH);
     std::wstring loaded = path;
     CharLowerBuffW(loaded.data(), static_cast<DWORD>(loaded.size()));
-    EXPECT_NE(loaded.find(L"\\winsxs\\amd64_microsoft.windows.common-controls_6595b64144ccf1df_6.0."),
-              std::wstring::npos)
-        << Utf8(path);
+#ifdef _WIN64
+    const wchar_t store[] = L"\\winsxs\\amd64_microsoft.windows.common-controls_6595b64144ccf1df_6.0.";
+#else
+    const wchar_t store[] = L"\\winsxs\\x86_microsoft.windows.common-controls_6595b64144ccf1df_6.0.";
+#endif
+    EXPECT_NE(loaded.find(store), std::wstring::npos) << Utf8(path);
 }
 
 // One file to copy: everything it imports is part of the system.

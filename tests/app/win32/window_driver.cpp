@@ -244,7 +244,7 @@ HWND OpenBox()
     HWND found = nullptr;
     EnumThreadWindows(
         GetCurrentThreadId(),
-        [](HWND window, LPARAM result) -> BOOL {
+        [](HWND window, LPARAM result) CALLBACK -> BOOL {
             if (!IsBox(window))
                 return TRUE;
             *reinterpret_cast<HWND*>(result) = window;

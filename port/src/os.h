@@ -30,7 +30,8 @@ constexpr std::size_t LongestName = 259;
 int CheckName(std::string_view name) noexcept;
 
 // The path a non-empty name is opened by: the system's own device names for
-// the original system's port names that need one, else the name as typed.
+// Windows' port names (COM1, LPT12) where this system needs one, else the
+// name as typed.
 std::string SystemName(const char* name);
 
 // Opens a name that CheckName has passed, for writing: a missing file is

@@ -292,10 +292,10 @@ bool LockFileHolds(const std::string& path)
            LockFileNamesALiveProcess(LeafOf(device));
 }
 
-// A serial line is one program's at a time, as a port is on the original
-// system: refused while another program holds it in exclusive mode (which
-// keeps out everyone but root) or by a live lock file, and in exclusive mode
-// itself until Close.
+// A serial line is one program's at a time, as a COM port is on Windows:
+// refused while another program holds it in exclusive mode (which keeps out
+// everyone but root) or by a live lock file, and in exclusive mode itself
+// until Close.
 int TakeLine(Target& target, const std::string& path)
 {
 #ifdef TIOCGEXCL

@@ -51,8 +51,9 @@ BUILD_PACKAGES=(g++ cmake make pkgconf qt6-base-dev qt6-qpa-plugins libxcb1-dev 
 # and the checkers of the package and of its desktop and software-centre
 # entries and icon (qt6-svg-dev draws the scalable icon to compare it with
 # the window's); xvfb: an X server for the window tests that need a real
-# display; umockdev: the devices the port list's lookup is tested on.
-TEST_PACKAGES=(libgtest-dev libbenchmark-dev locales desktop-file-utils dpkg-dev file groff-base
+# display; umockdev: the devices the port list's lookup is tested on; man-db:
+# each manual page is read as man reads it.
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev locales desktop-file-utils dpkg-dev file groff-base man-db
     lintian appstream libxml2-utils qt6-svg-dev xvfb umockdev)
 
 # The presets name no number of jobs (CMake 3.25 cannot say "one per core"):

@@ -10,7 +10,7 @@ const Action actions[6] = {
      [](const std::string& portName) { PrintTestReceipt(portName); }},
     {"bipe", "bipe", "faz a impressora apitar (1B 07)", SendBeep},
     {"avanco", "avanço de linha", "avança o papel uma linha (0A); também avanço", SendFeed},
-    {"guilhotina", "corte do papel", "três linhas e o corte do papel (0A 0D 0A três vezes, 1D 56 00)", SendCut},
+    {"guilhotina", "corte do papel", "seis avanços de linha e o corte do papel (0A 0D 0A três vezes, 1D 56 00)", SendCut},
     {"gaveta", "pulso da gaveta", "abre a gaveta de dinheiro (1B 70 00 96 FF)", SendDrawerPulse},
     {"autoteste", "autoteste", "a impressora imprime o seu autoteste (1F 74)", SendSelfTest},
 };

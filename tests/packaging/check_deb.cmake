@@ -37,13 +37,10 @@ foreach(entry IN LISTS entries)
 endforeach()
 rq_check_files("in ${deb}" "${found}")
 
-# Nothing but these hints, each for its reason:
-# - hardening-no-fortify-functions on rq4700-enviar: it is built with
-#   _FORTIFY_SOURCE like the others, but none of its calls has a size the
-#   compiler can check, so no checked function is called and lintian cannot
-#   tell;
-# - typo-in-manual-page conector: the Portuguese word, not a misspelt
-#   "connector".
+# Nothing but this hint, for its reason: hardening-no-fortify-functions on
+# rq4700-enviar, which is built with _FORTIFY_SOURCE like the others, but none
+# of whose calls has a size the compiler can check, so no checked function is
+# called and lintian cannot tell.
 if(LINTIAN)
   execute_process(COMMAND ${LINTIAN} --pedantic -I -E ${deb}
     RESULT_VARIABLE result OUTPUT_VARIABLE report ERROR_VARIABLE errors)
@@ -51,7 +48,7 @@ if(LINTIAN)
     message(FATAL_ERROR "lintian failed (${result}):\n${errors}")
   endif()
   rq_check_report("lintian ${deb}" "${report}"
-    "hardening-no-fortify-functions [usr/bin/rq4700-enviar];typo-in-manual-page conector connector")
+    "hardening-no-fortify-functions [usr/bin/rq4700-enviar]")
 else()
   message(STATUS "lintian not run: not installed, or a build without Debian's flags")
 endif()

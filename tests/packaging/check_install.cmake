@@ -96,14 +96,19 @@ if(NOT body STREQUAL licence_text)
   message(FATAL_ERROR "${copyright}: the licence's text differs from ${LICENSE}:\n${body}")
 endif()
 
-# The changelog, compressed as Debian does (gzip -9n: no name, no time, best
-# compression), is one entry for this version.
+# Compressed as Debian does (gzip -9n: no name, no time, best compression),
+# and unpacked to unpacked.
+function(rq_unpack_debian_gzip file unpacked)
+  file(READ ${file} header HEX LIMIT 10)
+  if(NOT header STREQUAL "1f8b0800000000000203")
+    message(FATAL_ERROR "${file} is not compressed with gzip -9n: ${header}")
+  endif()
+  execute_process(COMMAND gzip -dc ${file} OUTPUT_FILE ${unpacked} COMMAND_ERROR_IS_FATAL ANY)
+endfunction()
+
+# The changelog is one entry for this version.
 set(changelog ${WORK}/share/doc/rq4700-teste/changelog.gz)
-file(READ ${changelog} header HEX LIMIT 10)
-if(NOT header STREQUAL "1f8b0800000000000203")
-  message(FATAL_ERROR "${changelog} is not compressed with gzip -9n: ${header}")
-endif()
-execute_process(COMMAND gzip -dc ${changelog} OUTPUT_FILE ${WORK}/changelog COMMAND_ERROR_IS_FATAL ANY)
+rq_unpack_debian_gzip(${changelog} ${WORK}/changelog)
 rq_run(${DPKG_PARSECHANGELOG} -l ${WORK}/changelog)
 foreach(field IN ITEMS "Source: rq4700-teste" "Version: ${VERSION}" "Distribution: unstable"
     "Maintainer: Torvi <suporte@torvi.example>")
@@ -111,6 +116,10 @@ foreach(field IN ITEMS "Source: rq4700-teste" "Version: ${VERSION}" "Distributio
     message(FATAL_ERROR "${changelog}: no \"${field}\" in\n${rq_output}")
   endif()
 endforeach()
+if(NOT rq_output MATCHES "\nTimestamp: ([0-9]+)\n")
+  message(FATAL_ERROR "${changelog}: no time stamp in\n${rq_output}")
+endif()
+set(release_timestamp ${CMAKE_MATCH_1})
 
 # PNG signature, then the IHDR chunk with width and height 32.
 file(READ ${WORK}/share/icons/hicolor/32x32/apps/rq4700-teste.png header HEX LIMIT 24)
@@ -118,28 +127,117 @@ if(NOT header STREQUAL "89504e470d0a1a0a0000000d494844520000002000000020")
   message(FATAL_ERROR "the icon is not a 32 x 32 PNG: ${header}")
 endif()
 
-# Every manual page formats without a single groff warning; the pages of the
-# window and of the program without one list every text the error box can show.
-foreach(file IN LISTS rq_expected_files)
-  if(file MATCHES "^share/man/man1/(.*)\\.1\\.gz$")
-    execute_process(
-      COMMAND gzip -dc ${WORK}/${file}
-      COMMAND ${GROFF} -k -man -ww -Tutf8 -P-cbou
-      RESULTS_VARIABLE results OUTPUT_VARIABLE page ERROR_VARIABLE warnings)
-    if(NOT results STREQUAL "0;0" OR NOT warnings STREQUAL "")
-      message(FATAL_ERROR "${file} (${results}):\n${warnings}")
-    endif()
-    set(page_${CMAKE_MATCH_1} "${page}")
-  endif()
-endforeach()
-foreach(program IN ITEMS rq4700-teste rq4700-enviar)
-  foreach(text IN ITEMS "File not found." "Invalid filename." "Too many open files."
-      "File access denied." "Disk full." "I/O error 19." "I/O error 32."
-      "I/O error 105." "I/O error 109." "I/O error 223." "I/O error 233." "I/O error 1117."
-      "I/O error 123." "I/O error 31." "dialout")
-    string(FIND "${page_${program}}" "${text}" at)
+# The manual pages: each program's in English in man1 and in Brazilian
+# Portuguese in pt_BR/man1, each dated with the release (the changelog's
+# day), in UTF-8 that groff formats without a single warning, and shown by
+# man-db's `man -l` as a user's `man` shows it. The pages of the window and
+# of the program without one list every text the error box can show, in both
+# languages: the texts are the program's own.
+set(ENV{SOURCE_DATE_EPOCH} ${release_timestamp})
+string(TIMESTAMP release_date "%Y-%m-%d" UTC)
+set(headings_en "NAME" "SYNOPSIS" "DESCRIPTION" "OPTIONS" "EXIT STATUS" "SEE ALSO")
+set(headings_pt_BR "NOME" "SINOPSE" "DESCRIÇÃO" "OPÇÕES" "STATUS DE SAÍDA" "VEJA TAMBÉM")
+set(manual_en "User Commands")
+set(manual_pt_BR "Comandos do usuário")
+set(box_texts "File not found." "Invalid filename." "Too many open files." "File access denied."
+  "Disk full." "I/O error 19." "I/O error 32." "I/O error 105." "I/O error 109." "I/O error 223."
+  "I/O error 233." "I/O error 1117." "I/O error 123." "I/O error 31." "I/O error 10051."
+  "I/O error 10054." "I/O error 10060." "I/O error 10061." "I/O error 10065." "I/O error 11001."
+  "I/O error 11002.")
+set(texts_rq4700-teste ${box_texts} "dialout" "0A 0D 0A")
+set(texts_rq4700-enviar ${box_texts} "dialout" "0A 0D 0A" "--porta \"\" recibo")
+set(texts_rq4700-sim "[1E] RS: separador de registro, ignorado" "--tcp" "--version")
+
+# The headings of its language, each a line of its own, and the texts it must
+# hold. Filled lines are stretched to the margin: one space is as good as two.
+function(rq_check_page what page language program)
+  string(REGEX REPLACE "([^ \n])  +" "\\1 " page "${page}")
+  set(headings ${headings_${language}})
+  list(TRANSFORM headings PREPEND "\n")
+  list(TRANSFORM headings APPEND "\n")
+  foreach(text IN LISTS headings texts_${program})
+    string(FIND "${page}" "${text}" at)
     if(at EQUAL -1)
-      message(FATAL_ERROR "${program}(1) does not mention \"${text}\"")
+      message(FATAL_ERROR "${what}: no \"${text}\":\n${page}")
     endif()
   endforeach()
+  set(rq_page "${page}" PARENT_SCOPE)
+endfunction()
+
+set(programs)
+foreach(file IN LISTS rq_expected_files)
+  if(NOT file MATCHES "^share/man/(pt_BR/)?man1/(.*)\\.1\\.gz$")
+    continue()
+  endif()
+  set(program ${CMAKE_MATCH_2})
+  set(language en)
+  if(CMAKE_MATCH_1)
+    set(language pt_BR)
+  endif()
+  list(APPEND programs ${program})
+  set(source ${WORK}/${language}-${program}.1)
+  rq_unpack_debian_gzip(${WORK}/${file} ${source})
+
+  string(TOUPPER ${program} title)
+  file(STRINGS ${source} header ENCODING UTF-8 REGEX "^\\.TH ")
+  if(NOT header STREQUAL ".TH ${title} 1 ${release_date} \"rq4700 ${VERSION}\" \"${manual_${language}}\"")
+    message(FATAL_ERROR "${file}: not the ${language} page of ${VERSION} of ${release_date}: ${header}")
+  endif()
+
+  # groff as told by the page's own coding line (not by the locale), then
+  # man as a reader runs it on the installed file.
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${GROFF} -k -man -ww -Tutf8 -P-cbou ${source}
+    RESULT_VARIABLE result OUTPUT_VARIABLE formatted ERROR_VARIABLE warnings)
+  if(NOT result EQUAL 0 OR NOT warnings STREQUAL "")
+    message(FATAL_ERROR "groff on ${file} (${result}):\n${warnings}")
+  endif()
+  rq_check_page("${file} as groff formats it" "${formatted}" ${language} ${program})
+
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env --unset=MANPATH --unset=LANGUAGE --unset=LANG LC_ALL=C.UTF-8
+      MANWIDTH=80 ${MAN} -l ${WORK}/${file}
+    RESULT_VARIABLE result OUTPUT_VARIABLE page ERROR_VARIABLE warnings)
+  if(NOT result EQUAL 0 OR NOT warnings STREQUAL "")
+    message(FATAL_ERROR "man -l ${file} (${result}):\n${warnings}")
+  endif()
+  rq_check_page("${file} as man shows it" "${page}" ${language} ${program})
+  # Both languages say the same: the same options, codes and bytes. (The
+  # brackets, which a CMake list would take for its own, are left out.)
+  string(REGEX REPLACE "[][]" " " plain "${rq_page}")
+  string(REGEX MATCHALL "--[a-z]+|I/O error [0-9]+\\.|[^0-9A-Za-z][0-9A-F][0-9A-F]( [0-9A-F][0-9A-F])+"
+    facts "${plain}")
+  list(TRANSFORM facts REPLACE "^[^-I]([0-9A-F])" "\\1")
+  list(REMOVE_DUPLICATES facts)
+  list(SORT facts)
+  set(facts_${language}_${program} "${facts}")
+endforeach()
+list(REMOVE_DUPLICATES programs)
+foreach(program IN LISTS programs)
+  if(NOT facts_en_${program} STREQUAL facts_pt_BR_${program})
+    message(FATAL_ERROR "${program}(1) says other things in English and in Portuguese:\n"
+      "[${facts_en_${program}}]\n[${facts_pt_BR_${program}}]")
+  endif()
+endforeach()
+
+# `man` finds the Portuguese pages under a Brazilian locale, and the English
+# ones under any other, Portugal's included.
+foreach(locale IN ITEMS C.UTF-8 en_US.UTF-8 pt_BR.UTF-8 pt_PT.UTF-8 de_DE.UTF-8)
+  set(expected)
+  foreach(program IN LISTS programs)
+    if(locale MATCHES "^pt_BR")
+      list(APPEND expected ${WORK}/share/man/pt_BR/man1/${program}.1.gz)
+    else()
+      list(APPEND expected ${WORK}/share/man/man1/${program}.1.gz)
+    endif()
+  endforeach()
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env --unset=LANGUAGE --unset=LANG LC_ALL=C.UTF-8
+      MANPATH=${WORK}/share/man ${MAN} -L ${locale} -w ${programs}
+    RESULT_VARIABLE result OUTPUT_VARIABLE found ERROR_VARIABLE errors)
+  string(REGEX REPLACE "\n$" "" found "${found}")
+  string(REPLACE "\n" ";" found "${found}")
+  if(NOT result EQUAL 0 OR NOT found STREQUAL expected)
+    message(FATAL_ERROR "man -L ${locale} -w (${result}) finds [${found}], not [${expected}]\n${errors}")
+  endif()
 endforeach()

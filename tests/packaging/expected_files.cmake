@@ -10,11 +10,14 @@ set(rq_expected_files
   share/icons/hicolor/scalable/apps/rq4700-teste.svg
   share/metainfo/example.torvi.rq4700_teste.metainfo.xml
   share/man/man1/rq4700-teste.1.gz
-  share/man/man1/rq4700-enviar.1.gz)
+  share/man/man1/rq4700-enviar.1.gz
+  share/man/pt_BR/man1/rq4700-teste.1.gz
+  share/man/pt_BR/man1/rq4700-enviar.1.gz)
 if(WITH_SIM)
   list(APPEND rq_expected_files
     bin/rq4700-sim
-    share/man/man1/rq4700-sim.1.gz)
+    share/man/man1/rq4700-sim.1.gz
+    share/man/pt_BR/man1/rq4700-sim.1.gz)
 endif()
 list(SORT rq_expected_files)
 

@@ -127,25 +127,31 @@ void PortSuggestions::FieldChanged()
 void PortSuggestions::Fill(bool filtered)
 {
     const std::wstring typed = TextOf(field_);
-    const std::vector<PresentPort> shown = filtered ? MatchingPorts(ports_, Utf8FromWide(typed)) : ports_;
-    SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
+    const std::vector<PresentPort> lines = filtered ? MatchingPorts(ports_, Utf8FromWide(typed)) : ports_;
+    // Drawn once, when every line is in; only while shown, for the redraw
+    // switched back on would show a hidden window.
+    const bool shown = IsOpen();
+    if (shown)
+        SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
     SendMessageW(list_, LB_RESETCONTENT, 0, 0);
     names_.clear();
     int current = 0;
-    for (const PresentPort& port : shown) {
+    for (const PresentPort& port : lines) {
         const std::wstring line = Utf16FromUtf8(SuggestionLine(port));
         SendMessageW(list_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
         if (SameName(Utf16FromUtf8(port.name), typed))
             current = static_cast<int>(names_.size());
         names_.push_back(port.name);
     }
-    if (shown.empty()) {
+    if (lines.empty()) {
         const wchar_t* none = ports_.empty() ? L"nenhuma porta encontrada" : L"nenhuma porta com esse texto";
         SendMessageW(list_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(none));
     }
-    SendMessageW(list_, LB_SETCURSEL, shown.empty() ? -1 : current, 0);
-    SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(list_, nullptr, TRUE);
+    SendMessageW(list_, LB_SETCURSEL, lines.empty() ? -1 : current, 0);
+    if (shown) {
+        SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(list_, nullptr, TRUE);
+    }
 }
 
 // Under the field, as wide as its longest line (the field is narrow), above

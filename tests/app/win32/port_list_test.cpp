@@ -3,9 +3,12 @@
 // once with the system's own lookup, which under Wine shows Wine's ports.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include "form_design.h"
 #include "system_ports.h"
@@ -306,6 +309,37 @@ TEST_F(PortListTest, ToolTipShowsTheWholeNameAndWhereItLeads)
     Down();
     Press(VK_RETURN);
     EXPECT_EQ(ToolTip(), "COM3") << "a name chosen from the list";
+}
+
+// The tip as the pointer resting on the field shows it: its text, and how
+// many lines tall it is.
+TEST_F(PortListTest, ToolTipShowsItsLinesWhenThePointerRestsOnTheField)
+{
+    POINT before{};
+    GetCursorPos(&before);
+    const RECT field = ScreenRect(Edit1());
+    const auto shown = [&](const std::string& name) {
+        SetField(name);
+        SetCursorPos(before.x, before.y);
+        Pump();
+        SetCursorPos((field.left + field.right) / 2, (field.top + field.bottom) / 2);
+        HWND tip = ToolTipWindow();
+        for (int wait = 0; wait < 250 && !IsWindowVisible(tip); ++wait) {
+            Pump();
+            Sleep(20);
+        }
+        RECT place{};
+        GetWindowRect(tip, &place);
+        const std::string seen = IsWindowVisible(tip) ? Utf8(WindowText(tip)) : "(not shown)";
+        SendMessageW(tip, TTM_POP, 0, 0);
+        return std::make_pair(seen, place.bottom - place.top);
+    };
+    const auto [oneLine, oneHeight] = shown("recibo.bin");
+    const auto [twoLines, twoHeight] = shown("NUL");
+    SetCursorPos(before.x, before.y);
+    EXPECT_EQ(oneLine, "recibo.bin");
+    EXPECT_EQ(twoLines, "NUL\nleva a \\Device\\Null neste sistema");
+    EXPECT_GT(twoHeight, oneHeight + oneHeight / 3) << "the device on a line of its own";
 }
 
 // The form's own lookup is the system's: under Wine, the serial ports it maps

@@ -231,9 +231,11 @@ std::string WindowDriver::PortListCurrent() const
     return row == LB_ERR ? "(none)" : ListLine(list, row);
 }
 
+HWND WindowDriver::ToolTipWindow() const { return OwnedWindow(form->Handle(), TOOLTIPS_CLASSW, false); }
+
 std::string WindowDriver::ToolTip() const
 {
-    HWND tip = OwnedWindow(form->Handle(), TOOLTIPS_CLASSW, false);
+    HWND tip = ToolTipWindow();
     if (!tip)
         return "(no tooltip)";
     std::wstring text(4096, L'\0');

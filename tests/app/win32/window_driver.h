@@ -57,7 +57,8 @@ public:
     HWND PortList() const;
     std::vector<std::string> PortListLines() const;
     std::string PortListCurrent() const;
-    // The text of the port field's tooltip.
+    // The port field's tooltip, and the text it has for the field.
+    HWND ToolTipWindow() const;
     std::string ToolTip() const;
 
     std::unique_ptr<TForm1> form;

@@ -122,6 +122,17 @@ TEST_F(PortListTest, AltDownOpensItAndEscapeOrAltDownClosesIt)
         EXPECT_EQ(Field(), port);
         EXPECT_EQ(FocusName(), "Edit1");
     }
+    // Alt let go after Alt+Down is no press of Alt alone: no menu takes the keys.
+    PressWithAlt(VK_DOWN, true);
+    GUITHREADINFO thread{};
+    thread.cbSize = sizeof thread;
+    GetGUIThreadInfo(GetCurrentThreadId(), &thread);
+    EXPECT_FALSE(thread.flags & GUI_INMENUMODE);
+    Down();
+    EXPECT_EQ(PortListCurrent(), tableLines[1]);
+    Press(VK_ESCAPE);
+    EXPECT_EQ(PortList(), nullptr);
+
     Press(VK_ESCAPE);  // and with no list, Escape still does nothing
     EXPECT_EQ(FocusName(), "Edit1");
     EXPECT_TRUE(IsWindowVisible(form->Handle()));

@@ -9,6 +9,12 @@ namespace {
 
 using Target = PortFacts::Target;
 
+// Codes only Windows gives, as it numbers them.
+constexpr int InvalidName = 123;     // a character no Windows name may hold
+constexpr int PipeBusy = 231;        // a named pipe with no free instance
+constexpr int PipeClosing = 232;     // a pipe whose reader has gone
+constexpr int CounterTimeout = 1121;  // the port's write time-out ran out
+
 std::string Reaches(const std::string& device) { return "leva a " + device + " neste sistema"; }
 
 std::string WhereItWent(const PortFacts& facts)
@@ -119,7 +125,16 @@ std::string LikelyCause(int error, const PortFacts& facts)
     case code::PipeNotConnected:
         return "Ninguém lê esse pipe: inicie antes o programa que lê.";
     case code::BrokenPipe:
+    case PipeClosing:
         return "O programa que lia o pipe terminou.";
+    case PipeBusy:
+        return "O pipe está ocupado com outro programa: tente de novo quando ele o liberar.";
+    case InvalidName:
+        return "O nome tem um caractere que o Windows não aceita (? * | \" < > ou um caractere de controle): "
+               "digite-o sem ele.";
+    case CounterTimeout:
+        return "A porta não aceitou os dados a tempo: confira o cabo, se a impressora está ligada e com papel "
+               "e o controle de fluxo da porta.";
     case code::IoDevice:
         return device ? "A porta acusou erro de entrada e saída: confira o cabo e se a impressora está "
                         "ligada."

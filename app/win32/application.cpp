@@ -59,11 +59,18 @@ std::wstring ApplicationTitle()
     }
 }
 
-void ShowException(const std::string& message)
+void ShowException(const std::string& message) { ShowException(message, std::string()); }
+
+// The message is narrow text, as the system's messages are; the detail is
+// UTF-8, as names travel, beneath it after a blank line.
+void ShowException(const std::string& message, const std::string& detail)
 {
     HWND owner = GetActiveWindow();
     HWND focus = GetFocus();
-    MessageBoxW(owner, Widened(ErrorBoxText(message), CP_ACP).c_str(), ApplicationTitle().c_str(),
+    std::wstring text = Widened(ErrorBoxText(message), CP_ACP);
+    if (!detail.empty())
+        text += L"\n\n" + Widened(detail, CP_UTF8);
+    MessageBoxW(owner, text.c_str(), ApplicationTitle().c_str(),
                 MB_ICONERROR | MB_OK | (owner ? MB_APPLMODAL : MB_TASKMODAL));
     if (focus && IsWindow(focus))
         SetFocus(focus);

@@ -22,11 +22,13 @@ std::wstring ApplicationTitleFor(std::wstring_view programFile);
 std::wstring ApplicationTitle();
 
 // The error box: stop icon, one OK button, the application title as caption,
-// the message (text in the system's narrow code page) by the rule above. It
-// is owned by the active window, which it disables while open (with none,
-// every window of the thread); afterwards the control that had the focus
-// gets it back.
+// the message (text in the system's narrow code page) by the rule above and,
+// after a blank line, the detail (UTF-8 lines) when there is one. It is owned
+// by the active window, which it disables while open (with none, every
+// window of the thread); afterwards the control that had the focus gets it
+// back.
 void ShowException(const std::string& message);
+void ShowException(const std::string& message, const std::string& detail);
 
 // The application's own window: with no size, it is never seen itself, but
 // its task bar button and its entry in Alt+Tab show the application title

@@ -6,10 +6,13 @@
 
 #include <commctrl.h>
 
+#include "port_diagnosis.h"
 #include "printer/commands.h"
 #include "printer/test_receipt.h"
 #include "utf8_text.h"
 #include "win32/application.h"
+#include "win32/port_suggestions.h"
+#include "win32/port_tool_tip.h"
 #include "win32/resources.h"
 
 namespace rq {
@@ -61,11 +64,13 @@ void RegisterFormClass(HINSTANCE instance, WNDPROC procedure)
 
 }  // namespace
 
-TForm1::TForm1(HINSTANCE instance, HWND owner)
-    : design_(LoadFormDescription(instance, RQ_RESOURCE_NAME(RQ_FORM1))), scale_(design_.fontName)
+TForm1::TForm1(HINSTANCE instance, HWND owner, PortLookup lookup)
+    : design_(LoadFormDescription(instance, RQ_RESOURCE_NAME(RQ_FORM1))),
+      lookup_(std::move(lookup)),
+      scale_(design_.fontName)
 {
-    // The controls of version 6, which the manifest asks for.
-    const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+    // The controls of version 6, which the manifest asks for, tooltips too.
+    const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
     RegisterFormClass(instance, &TForm1::WindowProcedure);
     // The position is the screen's, as designed; the size follows the density.
@@ -77,6 +82,10 @@ TForm1::TForm1(HINSTANCE instance, HWND owner)
         scale_.Start(design_.width, design_.height);
         CreateControls(instance);
         scale_.Apply();
+        HWND field = Control(L"Edit1");
+        suggestions_ = std::make_unique<PortSuggestions>(window_, field, lookup_);
+        toolTip_ = std::make_unique<PortToolTip>(window_, field);
+        toolTip_->Update(PortName());
     } catch (...) {
         quitOnDestroy_ = false;
         DestroyWindow(window_);
@@ -84,6 +93,7 @@ TForm1::TForm1(HINSTANCE instance, HWND owner)
     }
 }
 
+// The list and the tooltip go with the window that owns them.
 TForm1::~TForm1()
 {
     if (window_) {
@@ -136,7 +146,10 @@ void TForm1::CreateControls(HINSTANCE instance)
     }
 }
 
-bool TForm1::TranslateKey(const MSG& message) { return window_ && keyboard_.TranslateKey(message); }
+bool TForm1::TranslateKey(const MSG& message)
+{
+    return window_ && ((suggestions_ && suggestions_->TranslateKey(message)) || keyboard_.TranslateKey(message));
+}
 
 LRESULT CALLBACK TForm1::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept
 {
@@ -166,30 +179,46 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED) {
+            // The detail is asked after the failure, of the name the handler read.
+            const auto detail = [this](int code) { return PortDiagnosis(code, PortName(), lookup_); };
             for (const Child& control : controls_) {
                 if (control.handle != reinterpret_cast<HWND>(lParam))
                     continue;
                 if (control.click)
-                    (this->*control.click)();
+                    CallHandler([&] { (this->*control.click)(); }, detail);
                 break;
             }
             return 0;
         }
+        if (lParam && reinterpret_cast<HWND>(lParam) == Control(L"Edit1")) {
+            FieldCommand(HIWORD(wParam));
+            return 0;
+        }
         break;
     case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE)
+            ClosePortList();
         keyboard_.Activate(wParam);
         return 0;
+    case WM_LBUTTONDOWN:
+    case WM_NCLBUTTONDOWN:
+    case WM_MOVE:
+        // A click elsewhere on the form, or the form moving, closes the list.
+        ClosePortList();
+        break;
     case WM_SETFOCUS:
         // The window itself takes no keys: the focus goes on to a control.
         keyboard_.Activate(MAKEWPARAM(WA_ACTIVE, 0));
         return 0;
     case WM_SIZE:
+        ClosePortList();
         if (wParam != SIZE_MINIMIZED)
             scale_.UpdateScrollBars();
         return 0;
     case WM_HSCROLL:
     case WM_VSCROLL:
         if (!lParam) {
+            ClosePortList();
             scale_.Scroll(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam));
             return 0;
         }
@@ -197,6 +226,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DPICHANGED: {
         // The size the system proposes for the new density, and everything
         // in the window scaled to it.
+        ClosePortList();
         scale_.ChangeDpi(HIWORD(wParam));
         const RECT& proposed = *reinterpret_cast<const RECT*>(lParam);
         SetWindowPos(window_, nullptr, proposed.left, proposed.top, proposed.right - proposed.left,
@@ -220,6 +250,29 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     }
     return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+void TForm1::ClosePortList()
+{
+    if (suggestions_)
+        suggestions_->Close();
+}
+
+void TForm1::FieldCommand(WORD notification)
+{
+    if (!suggestions_)
+        return;  // still being made
+    switch (notification) {
+    case EN_CHANGE:
+        suggestions_->FieldChanged();
+        toolTip_->Update(PortName());
+        break;
+    case EN_KILLFOCUS:
+        ClosePortList();
+        break;
+    default:
+        break;
+    }
 }
 
 // The field's text as typed, every character: read in UTF-16, as the field

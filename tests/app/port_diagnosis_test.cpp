@@ -144,6 +144,28 @@ const DiagnosisCase diagnosisCases[] = {
      "COM10 leva a \\\\.\\COM10 neste sistema.\n"
      "Não existe: confira o nome e se o adaptador está conectado.\n"
      "Nenhuma porta encontrada neste computador."},
+    {"WindowsPortInUse", 5, Device("COM3", "\\Device\\VCP0", true),
+     "COM3 leva a \\Device\\VCP0 neste sistema.\n"
+     "Talvez outro programa esteja usando a porta: feche-o e tente de novo."},
+    {"WindowsNameTooLong", 3,
+     With(File("", "C:\\loja\\x", false), [](PortFacts& f) {
+         f.typed = std::string(260, 'x');
+         f.tooLong = "259 caracteres";
+     }),
+     "Arquivo C:\\loja\\x.\nO nome tem mais de 259 caracteres."},
+    {"WindowsNameWithAForbiddenCharacter", 123, File("caixa?.bin", "C:\\loja\\caixa?.bin", false),
+     "Arquivo C:\\loja\\caixa?.bin.\n"
+     "O nome tem um caractere que o Windows não aceita (? * | \" < > ou um caractere de controle): "
+     "digite-o sem ele."},
+    {"WindowsPipeWithoutAFreeInstance", 231, Device("\\\\.\\pipe\\caixa", "\\\\.\\pipe\\caixa", false),
+     "Dispositivo \\\\.\\pipe\\caixa.\n"
+     "O pipe está ocupado com outro programa: tente de novo quando ele o liberar."},
+    {"WindowsPipeWhoseReaderHasGone", 232, Device("\\\\.\\pipe\\caixa", "\\\\.\\pipe\\caixa", true),
+     "Dispositivo \\\\.\\pipe\\caixa.\nO programa que lia o pipe terminou."},
+    {"WindowsWriteTimeOut", 1121, Device("COM7", "\\Device\\VCP0", true),
+     "COM7 leva a \\Device\\VCP0 neste sistema.\n"
+     "A porta não aceitou os dados a tempo: confira o cabo, se a impressora está ligada e com papel e o "
+     "controle de fluxo da porta."},
     {"CodeWithNothingToAdd", 87, File("x", "/tmp/x", true), "Arquivo /tmp/x."},
 };
 

@@ -219,7 +219,9 @@ TEST(Program, EmptyFieldShowsTheErrorBoxAndTheWindowGoesOn)
     PostMessageW(cut, BM_CLICK, 0, 0);
     HWND box = nullptr;
     ASSERT_TRUE(program.WaitFor([&] { return (box = program.OpenBox()) != nullptr; })) << "no error box";
-    EXPECT_EQ(DescribeBox(box), "I/O error 105.|rq4700-teste|an icon|OK|owned by the form, which it disables");
+    EXPECT_EQ(DescribeBox(box), "I/O error 105.|rq4700-teste|an icon|OK|owned by the form, which it disables|"
+                                "Campo vazio: a saída padrão do programa.\n"
+                                "O programa não tem saída padrão: digite o nome da porta.");
 
     SendMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
     EXPECT_TRUE(program.WaitFor([&] { return !IsWindow(box); }));

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include <commctrl.h>
+
 #include "form_design.h"
 #include "targets.h"
 #include "tool_commands.h"
@@ -58,7 +60,7 @@ std::wstring WindowText(HWND window)
 
 void WindowDriver::Start()
 {
-    form = std::make_unique<TForm1>(GetModuleHandleW(nullptr));
+    form = std::make_unique<TForm1>(GetModuleHandleW(nullptr), nullptr, lookup);
     form->Show(SW_SHOWNORMAL);
     SetForegroundWindow(form->Handle());
     Pump();
@@ -121,18 +123,30 @@ void Send(std::vector<INPUT> inputs)
         throw std::runtime_error("SendInput took " + std::to_string(sent) + " of " + std::to_string(inputs.size()));
 }
 
+// The key down and up, with modifier (none: 0) held around it.
+void PressWith(WORD modifier, WORD key, bool extended)
+{
+    std::vector<INPUT> inputs;
+    if (modifier)
+        inputs.push_back(Key(modifier, false, false));
+    inputs.push_back(Key(key, false, extended));
+    inputs.push_back(Key(key, true, extended));
+    if (modifier)
+        inputs.push_back(Key(modifier, true, false));
+    Send(inputs);
+}
+
 }  // namespace
 
 void WindowDriver::Press(WORD key, bool shift, bool extended) const
 {
-    std::vector<INPUT> inputs;
-    if (shift)
-        inputs.push_back(Key(VK_SHIFT, false, false));
-    inputs.push_back(Key(key, false, extended));
-    inputs.push_back(Key(key, true, extended));
-    if (shift)
-        inputs.push_back(Key(VK_SHIFT, true, false));
-    Send(inputs);
+    PressWith(shift ? VK_SHIFT : 0, key, extended);
+    Pump();
+}
+
+void WindowDriver::PressWithAlt(WORD key, bool extended) const
+{
+    PressWith(VK_MENU, key, extended);
     Pump();
 }
 
@@ -158,6 +172,80 @@ void WindowDriver::Type(const std::wstring& text) const
     }
     Send(inputs);
     Pump();
+}
+
+namespace {
+
+// A window of this thread of that class, owned by owner, that shows (or,
+// unless visibleOnly, that is there at all).
+HWND OwnedWindow(HWND owner, const wchar_t* className, bool visibleOnly)
+{
+    struct Search {
+        HWND owner;
+        const wchar_t* className;
+        bool visibleOnly;
+        HWND found;
+    } search{owner, className, visibleOnly, nullptr};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM data) -> BOOL {
+            auto& wanted = *reinterpret_cast<Search*>(data);
+            wchar_t name[64] = {};
+            GetClassNameW(window, name, 64);
+            if (GetWindow(window, GW_OWNER) != wanted.owner || lstrcmpiW(name, wanted.className) != 0 ||
+                (wanted.visibleOnly && !IsWindowVisible(window)))
+                return TRUE;
+            wanted.found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::string ListLine(HWND list, int row)
+{
+    std::wstring line(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, row, 0)) + 1, L'\0');
+    line.resize(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(line.data()))));
+    return Utf8(line);
+}
+
+}  // namespace
+
+HWND WindowDriver::PortList() const { return OwnedWindow(form->Handle(), L"ListBox", true); }
+
+std::vector<std::string> WindowDriver::PortListLines() const
+{
+    std::vector<std::string> lines;
+    if (HWND list = PortList()) {
+        const auto count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+        for (int row = 0; row < count; ++row)
+            lines.push_back(ListLine(list, row));
+    }
+    return lines;
+}
+
+std::string WindowDriver::PortListCurrent() const
+{
+    HWND list = PortList();
+    const auto row = list ? static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0)) : LB_ERR;
+    return row == LB_ERR ? "(none)" : ListLine(list, row);
+}
+
+HWND WindowDriver::ToolTipWindow() const { return OwnedWindow(form->Handle(), TOOLTIPS_CLASSW, false); }
+
+std::string WindowDriver::ToolTip() const
+{
+    HWND tip = ToolTipWindow();
+    if (!tip)
+        return "(no tooltip)";
+    std::wstring text(4096, L'\0');
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = form->Handle();
+    tool.uId = reinterpret_cast<UINT_PTR>(Edit1());
+    tool.lpszText = text.data();
+    SendMessageW(tip, TTM_GETTEXTW, text.size(), reinterpret_cast<LPARAM>(&tool));
+    return Utf8(text.c_str());
 }
 
 std::string WindowDriver::FocusName() const
@@ -235,8 +323,11 @@ std::string DescribeBox(HWND box)
                                     ? "owned by another window"
                                     : std::string("owned by the form, ") +
                                           (IsWindowEnabled(owner) ? "which stays enabled" : "which it disables");
-    return Utf8(WindowText(GetDlgItem(box, 0xFFFF))) + "|" + Utf8(WindowText(box)) + "|" + icon + "|" + buttons +
-           "|" + ownedBy;
+    // The first line, then after a blank line the detail, if any.
+    const std::string text = Utf8(WindowText(GetDlgItem(box, 0xFFFF)));
+    const std::size_t detail = text.find("\n\n");
+    return text.substr(0, detail) + "|" + Utf8(WindowText(box)) + "|" + icon + "|" + buttons + "|" + ownedBy +
+           (detail == std::string::npos ? "" : "|" + text.substr(detail + 2));
 }
 
 HWND OpenBox()

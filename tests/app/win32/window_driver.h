@@ -2,9 +2,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
+#include "present_ports.h"
 #include "win32/form1.h"
 
 namespace rq::test {
@@ -15,7 +17,7 @@ namespace rq::test {
 class WindowDriver {
 public:
     // A fresh window from the resources, shown and made active, as the
-    // program starts it.
+    // program starts it, with lookup for the ports present.
     void Start();
     bool Active() const;
 
@@ -32,6 +34,7 @@ public:
     void Click(const std::string& name) const;
     void MouseClick(HWND control, int x, int y) const;        // the left button at a client point
     void Press(WORD key, bool shift = false, bool extended = false) const;  // down and up
+    void PressWithAlt(WORD key, bool extended = false) const;
     // The key held down while the system repeats it: a key-down for the
     // press and one for each repeat (the system marks those as the key
     // having been down already), then the key-up.
@@ -49,11 +52,22 @@ public:
     // handles the click left open.
     std::string ErrorRound(const std::string& field, const std::string& feedPath);
 
+    // The port field's list while it is open (the form's visible list box),
+    // or nullptr; its lines; the current one, or "(none)".
+    HWND PortList() const;
+    std::vector<std::string> PortListLines() const;
+    std::string PortListCurrent() const;
+    // The port field's tooltip, and the text it has for the field.
+    HWND ToolTipWindow() const;
+    std::string ToolTip() const;
+
     std::unique_ptr<TForm1> form;
+    PortLookup lookup = PresentPorts;
 };
 
 // What the error box showed, read from the box itself while it is open, then
-// closed with its button: "text|caption|icon|buttons|owner", or "no box".
+// closed with its button: "text|caption|icon|buttons|owner", then "|detail"
+// when it has lines beneath the first (after a blank line), or "no box".
 // The box is found when it becomes active (a CBT hook on this thread) and
 // read from a timer that its own message loop runs.
 class ErrorBoxWatch {
@@ -77,8 +91,9 @@ private:
 // A message box of this thread that is still open, or nullptr.
 HWND OpenBox();
 
-// What a message box shows: "text|caption|icon|buttons|owner". Works on a
-// box of another process too, where it tells only that it has an icon.
+// What a message box shows: "text|caption|icon|buttons|owner[|detail]".
+// Works on a box of another process too, where it tells only that it has an
+// icon.
 std::string DescribeBox(HWND box);
 
 // Text in a code page: CP_UTF8 for messages, CP_ACP as narrow text goes.

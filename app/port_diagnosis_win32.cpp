@@ -1,0 +1,141 @@
+// The facts of a port name on Windows: the full path Windows makes of it
+// (a device name such as COM1 becomes \\.\COM1 wherever it stands), the
+// device that a device name reaches in the DOS device table, the folders on
+// the way to a file, and the programs the Restart Manager finds holding a
+// file. Windows says nothing of who holds a serial port. Nothing is opened.
+
+#include <filesystem>
+
+#include <windows.h>
+
+#include <restartmanager.h>
+
+#include "port/error_codes.h"
+#include "port/port_name.h"
+#include "port_devices_win32.h"
+#include "port_diagnosis.h"
+
+namespace rq {
+
+namespace {
+
+// The channel's own limit, counted as Windows counts a name: in UTF-16 units.
+constexpr std::size_t LongestName = 259;
+
+// The first folder on the way to path that is not there, or not a folder.
+void FindBrokenFolder(const std::filesystem::path& path, PortFacts& facts)
+{
+    std::filesystem::path folder = path.root_path();
+    for (const std::filesystem::path& part : path.parent_path().relative_path()) {
+        folder /= part;
+        const DWORD attributes = GetFileAttributesW(folder.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            facts.brokenFolder = Utf8FromWide(folder.native());
+            return;
+        }
+        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            facts.brokenFolder = Utf8FromWide(folder.native());
+            facts.brokenIsFile = true;
+            return;
+        }
+    }
+}
+
+class RestartManagerSession {
+public:
+    RestartManagerSession()
+    {
+        WCHAR key[CCH_RM_SESSION_KEY + 1] = {};
+        started_ = RmStartSession(&session_, 0, key) == ERROR_SUCCESS;
+    }
+    ~RestartManagerSession()
+    {
+        if (started_)
+            RmEndSession(session_);
+    }
+    RestartManagerSession(const RestartManagerSession&) = delete;
+    RestartManagerSession& operator=(const RestartManagerSession&) = delete;
+
+    bool Started() const { return started_; }
+    DWORD Handle() const { return session_; }
+
+private:
+    DWORD session_ = 0;
+    bool started_ = false;
+};
+
+// The other programs that have the file open, by the names the Restart
+// Manager gives them.
+std::vector<PortHolder> HoldersOf(const std::wstring& path)
+{
+    const RestartManagerSession session;
+    const wchar_t* files[] = {path.c_str()};
+    if (!session.Started() || RmRegisterResources(session.Handle(), 1, files, 0, nullptr, 0, nullptr) != ERROR_SUCCESS)
+        return {};
+    std::vector<RM_PROCESS_INFO> found(4);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        UINT needed = 0;
+        UINT count = static_cast<UINT>(found.size());
+        DWORD reasons = 0;
+        const DWORD result = RmGetList(session.Handle(), &needed, &count, found.data(), &reasons);
+        if (result == ERROR_MORE_DATA) {
+            found.resize(needed + 1);
+            continue;
+        }
+        if (result != ERROR_SUCCESS)
+            return {};
+        std::vector<PortHolder> holders;
+        for (UINT i = 0; i < count && i < found.size(); ++i) {
+            const DWORD process = found[i].Process.dwProcessId;
+            if (process != GetCurrentProcessId())
+                holders.push_back({Utf8FromWide(found[i].strAppName), static_cast<long>(process)});
+        }
+        return holders;
+    }
+    return {};
+}
+
+}  // namespace
+
+PortFacts GatherPortFacts(int code, std::string_view name, const PortLookup& lookup)
+{
+    PortFacts facts;
+    facts.typed = std::string(name);
+    const std::wstring typed = Utf16FromUtf8(name);
+    if (typed.size() > LongestName)
+        facts.tooLong = std::to_string(LongestName) + " caracteres";
+    if (name.empty()) {
+        facts.target = PortFacts::Target::StandardOutput;
+        return facts;
+    }
+
+    if (NamesSystemDevice(name)) {
+        facts.target = PortFacts::Target::Device;
+        const std::string device = DeviceReached(name);
+        facts.exists = !device.empty();
+        facts.opened = facts.exists ? device : SystemPortName(name);
+        if ((code == code::FileNotFound || code == code::PathNotFound) && lookup)
+            facts.present = lookup();
+        return facts;
+    }
+
+    const std::wstring full = FullPathOf(typed);
+    facts.opened = Utf8FromWide(full);
+    const DWORD attributes = GetFileAttributesW(full.c_str());
+    facts.exists = attributes != INVALID_FILE_ATTRIBUTES;
+    facts.folder = facts.exists && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (!facts.exists) {
+        const std::filesystem::path path(full);
+        FindBrokenFolder(path, facts);
+        facts.parentFolder = Utf8FromWide(path.parent_path().native());
+    }
+    // A file that another program uses is 32 on Windows: 5 is the right to
+    // write it, or to make it in its folder, that the user lacks.
+    if (code == code::AccessDenied && !facts.folder)
+        facts.access.writable = false;
+    if (code == code::SharingViolation && facts.exists)
+        facts.holders = HoldersOf(full);
+    return facts;
+}
+
+}  // namespace rq

@@ -188,7 +188,7 @@ HWND OwnedWindow(HWND owner, const wchar_t* className, bool visibleOnly)
     } search{owner, className, visibleOnly, nullptr};
     EnumThreadWindows(
         GetCurrentThreadId(),
-        [](HWND window, LPARAM data) -> BOOL {
+        [](HWND window, LPARAM data) CALLBACK -> BOOL {
             auto& wanted = *reinterpret_cast<Search*>(data);
             wchar_t name[64] = {};
             GetClassNameW(window, name, 64);

@@ -10,6 +10,11 @@
 # mapping is written first, a fresh session started, and the links Wine made
 # checked before any test runs. The session's server is started once per
 # build here and stopped when its tests are done.
+#
+# Now and then, with many programs starting at once, Wine fails to start a
+# test program at all: it ends at once, with no output. The windows test
+# presets run a failed test once more (repeat until-pass, 2 runs), so a real
+# failure still fails, twice, and both runs show in the output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/common.sh

@@ -56,8 +56,17 @@ WineTestPort::WineTestPort()
             return;
         }
     }
-    if (!Exists(capture_))
+    if (!Exists(capture_)) {
         problem_ = "no record of the test terminal at " + capture_;
+        return;
+    }
+    // What arrived before this process began is no case's of its own; and
+    // the markers of the processes before it are told apart from its own
+    // by more than the process number, which Wine gives out again.
+    taken_ = ReadFile(capture_).size();
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    markerPrefix_ = "\x02<sync " + std::to_string(GetCurrentProcessId()) + "." + std::to_string(now.QuadPart) + ".";
 }
 
 std::string WineTestPort::Take()
@@ -65,8 +74,7 @@ std::string WineTestPort::Take()
     if (!problem_.empty())
         throw std::logic_error(problem_);
     // Unique across the test processes that share the terminal.
-    const std::string marker =
-        "\x02<sync " + std::to_string(GetCurrentProcessId()) + "." + std::to_string(++markers_) + ">\x03";
+    const std::string marker = markerPrefix_ + std::to_string(++markers_) + ">\x03";
     // Wine lets a second handle write to a port that is open already.
     const HANDLE port = CreateFileA(portNames[0], GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -39,6 +39,7 @@ private:
     bool skipped_ = false;
     std::string capture_;
     std::size_t taken_ = 0;
+    std::string markerPrefix_;
     unsigned markers_ = 0;
 };
 

@@ -186,24 +186,6 @@ int ConnectTo(const addrinfo& address, Clock::time_point deadline, SOCKET& conne
     return error;
 }
 
-// The failure of the last address tried stands for all of them.
-int Connect(const addrinfo* addresses, Clock::time_point deadline, SOCKET& connection)
-{
-    std::size_t left = 0;
-    for (const addrinfo* address = addresses; address; address = address->ai_next)
-        ++left;
-    int error = code::HostNotFound;
-    for (const addrinfo* address = addresses; address; address = address->ai_next, --left) {
-        // Each address left gets its share of the time left, so that one
-        // that never answers cannot use up the time of those after it.
-        const Clock::time_point now = Clock::now();
-        const Clock::time_point until = now + (deadline - now) / static_cast<Clock::rep>(left);
-        if ((error = ConnectTo(*address, until, connection)) == 0)
-            return 0;
-    }
-    return error;
-}
-
 int Send(Target& target, const unsigned char* bytes, std::size_t count)
 {
     Clock::time_point stalledUntil{};
@@ -343,7 +325,10 @@ int OpenConnection(const NetworkName& name, TargetPtr& target) noexcept
         AddressList addresses;
         if (const int error = LookUp(name, deadline, addresses))
             return error;
-        if (const int error = Connect(addresses.get(), deadline, opened->connection))
+        const auto connectTo = [&](const addrinfo& address, Clock::time_point until) {
+            return ConnectTo(address, until, opened->connection);
+        };
+        if (const int error = ConnectInTurn(addresses.get(), deadline, code::HostNotFound, connectTo))
             return error;
         target = std::move(opened);
         return 0;

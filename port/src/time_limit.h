@@ -26,6 +26,26 @@ inline int MillisecondsLeft(Clock::time_point deadline) noexcept
     return left <= 0 ? 0 : left > 3600000 ? 3600000 : static_cast<int>(left);
 }
 
+// Tries the addresses of a list linked by ai_next, as getaddrinfo gives it,
+// in turn until connectOne(address, until) answers 0. Each address left gets
+// its share of the time left, so that one that never answers cannot use up
+// the time of those after it. The failure of the last address tried stands
+// for all of them; an empty list gives none.
+template <typename Address, typename ConnectOne>
+int ConnectInTurn(const Address* addresses, Clock::time_point deadline, int none, ConnectOne connectOne)
+{
+    long left = 0;
+    for (const Address* address = addresses; address; address = address->ai_next)
+        ++left;
+    int error = none;
+    for (const Address* address = addresses; address; address = address->ai_next, --left) {
+        const Clock::time_point now = Clock::now();
+        if ((error = connectOne(*address, now + (deadline - now) / left)) == 0)
+            return 0;
+    }
+    return error;
+}
+
 enum class CallOutcome { Done, TimedOut, NoThread };
 
 // Runs call() on a thread of its own and waits for it until deadline. Done:

@@ -1,9 +1,11 @@
 // The time limit a blocking call (a name lookup) is kept within: real
-// threads, a call that blocks until the test lets it go.
+// threads, a call that blocks until the test lets it go; and how the time of
+// a connection is shared among a name's addresses.
 
 #include <chrono>
 #include <future>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@ namespace {
 using rq::os::CallBefore;
 using rq::os::CallOutcome;
 using rq::os::Clock;
+using rq::os::ConnectInTurn;
 
 TEST(CallBefore, GivesTheResultOfACallThatEndsInTime)
 {
@@ -53,6 +56,57 @@ TEST(MillisecondsLeft, RoundsUpAndStopsAtZero)
     const int left = rq::os::MillisecondsLeft(Clock::now() + std::chrono::microseconds(1500));
     EXPECT_GE(left, 1);
     EXPECT_LE(left, 2);
+}
+
+// A list linked as getaddrinfo links its addresses.
+struct Address {
+    int failure;  // what connecting to it gives
+    const Address* ai_next;
+};
+
+struct Try {
+    int failure;
+    Clock::time_point now;    // read in the attempt, after the share was given
+    Clock::time_point until;  // the share
+};
+
+TEST(ConnectInTurn, TriesEachAddressInTurnEachWithItsShareOfTheTimeLeft)
+{
+    const Address third{10061, nullptr};
+    const Address second{10060, &third};
+    const Address first{10065, &second};
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
+    std::vector<Try> tries;
+    const int error = ConnectInTurn(&first, deadline, 11001, [&](const Address& address, Clock::time_point until) {
+        tries.push_back({address.failure, Clock::now(), until});
+        return address.failure;
+    });
+    EXPECT_EQ(error, 10061) << "the last address's failure stands for all";
+    ASSERT_EQ(tries.size(), 3u);
+    for (std::size_t index = 0; index < tries.size(); ++index) {
+        // With n addresses left an attempt gets at most 1/n of what was left,
+        // and leaves the others at least (n - 1)/n of it.
+        const long left = static_cast<long>(tries.size() - index);
+        const Try& attempt = tries[index];
+        EXPECT_EQ(attempt.failure, (index == 0 ? first : index == 1 ? second : third).failure);
+        EXPECT_LE(attempt.until, deadline);
+        EXPECT_GE((deadline - attempt.until) * left, (deadline - attempt.now) * (left - 1)) << "address " << index;
+    }
+}
+
+TEST(ConnectInTurn, StopsAtTheFirstThatConnectsAndAnEmptyListGivesNone)
+{
+    const Address second{0, nullptr};
+    const Address first{10061, &second};
+    int attempts = 0;
+    const auto connectOne = [&attempts](const Address& address, Clock::time_point) {
+        ++attempts;
+        return address.failure;
+    };
+    EXPECT_EQ(ConnectInTurn(&first, Clock::now() + std::chrono::seconds(30), 11001, connectOne), 0);
+    EXPECT_EQ(attempts, 2);
+    EXPECT_EQ(ConnectInTurn(static_cast<const Address*>(nullptr), Clock::now(), 11001, connectOne), 11001);
+    EXPECT_EQ(attempts, 2);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <QVariant>
 
 #include "mainicon.xpm"
-#include "port_diagnosis.h"
+#include "port_help/port_diagnosis.h"
 #include "printer/commands.h"
 #include "printer/test_receipt.h"
 #include "qt/application.h"

@@ -5,7 +5,7 @@
 #include <QMainWindow>
 #include <QPixmap>
 
-#include "present_ports.h"
+#include "port_help/present_ports.h"
 
 namespace Ui {
 class TForm1;

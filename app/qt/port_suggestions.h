@@ -4,7 +4,7 @@
 
 #include <QObject>
 
-#include "present_ports.h"
+#include "port_help/present_ports.h"
 
 class QKeyEvent;
 class QLineEdit;

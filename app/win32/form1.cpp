@@ -6,7 +6,7 @@
 
 #include <commctrl.h>
 
-#include "port_diagnosis.h"
+#include "port_help/port_diagnosis.h"
 #include "printer/commands.h"
 #include "printer/test_receipt.h"
 #include "utf8_text.h"

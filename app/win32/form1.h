@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "present_ports.h"
+#include "port_help/present_ports.h"
 #include "win32/form_description.h"
 #include "win32/form_keyboard.h"
 #include "win32/form_scale.h"

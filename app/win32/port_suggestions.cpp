@@ -7,7 +7,7 @@
 #include <commctrl.h>
 
 #include "error_display.h"
-#include "port_devices_win32.h"
+#include "port_help/port_devices_win32.h"
 
 namespace rq {
 

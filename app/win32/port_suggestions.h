@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "present_ports.h"
+#include "port_help/present_ports.h"
 
 namespace rq {
 

@@ -4,8 +4,8 @@
 
 #include <commctrl.h>
 
-#include "port_devices_win32.h"
-#include "port_diagnosis.h"
+#include "port_help/port_devices_win32.h"
+#include "port_help/port_diagnosis.h"
 
 namespace rq {
 

@@ -10,7 +10,7 @@
 #include <devguid.h>
 #include <setupapi.h>
 
-#include "present_ports.h"
+#include "port_help/present_ports.h"
 #include "window_driver.h"
 
 namespace rq::test {

@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "present_ports.h"
+#include "port_help/present_ports.h"
 #include "win32/form1.h"
 
 namespace rq::test {

@@ -1,4 +1,4 @@
-#include "port_access_linux.h"
+#include "port_help/port_access_linux.h"
 
 #include <cerrno>
 #include <vector>

@@ -12,8 +12,8 @@
 
 #include "port/error_codes.h"
 #include "port/port_name.h"
-#include "port_devices_win32.h"
-#include "port_diagnosis.h"
+#include "port_help/port_devices_win32.h"
+#include "port_help/port_diagnosis.h"
 
 namespace rq {
 

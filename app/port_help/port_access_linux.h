@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "present_ports.h"
+#include "port_help/present_ports.h"
 
 namespace rq {
 

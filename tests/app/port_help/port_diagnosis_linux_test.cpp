@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "port/in_out_error.h"
-#include "port_diagnosis.h"
+#include "port_help/port_diagnosis.h"
 #include "printer/commands.h"
 #include "targets.h"
 

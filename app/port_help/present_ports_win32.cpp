@@ -17,8 +17,8 @@
 #include <devguid.h>
 #include <setupapi.h>
 
-#include "port_devices_win32.h"
-#include "present_ports.h"
+#include "port_help/port_devices_win32.h"
+#include "port_help/present_ports.h"
 
 namespace rq {
 

@@ -17,8 +17,8 @@
 
 #include "port/error_codes.h"
 #include "port/port_name.h"
-#include "port_access_linux.h"
-#include "port_diagnosis.h"
+#include "port_help/port_access_linux.h"
+#include "port_help/port_diagnosis.h"
 
 namespace rq {
 

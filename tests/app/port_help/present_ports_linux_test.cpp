@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "present_ports.h"
+#include "port_help/present_ports.h"
 #include "targets.h"
 
 namespace rq {

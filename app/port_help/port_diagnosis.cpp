@@ -1,4 +1,4 @@
-#include "port_diagnosis.h"
+#include "port_help/port_diagnosis.h"
 
 #include "port/error_codes.h"
 #include "port/port_name.h"

@@ -1,4 +1,4 @@
-#include "port_devices_win32.h"
+#include "port_help/port_devices_win32.h"
 
 #include <windows.h>
 

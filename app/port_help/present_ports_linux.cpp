@@ -9,8 +9,8 @@
 #include <libudev.h>
 
 #include "port/port_name.h"
-#include "port_access_linux.h"
-#include "present_ports.h"
+#include "port_help/port_access_linux.h"
+#include "port_help/present_ports.h"
 
 namespace rq {
 

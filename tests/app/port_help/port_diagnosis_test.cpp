@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "port_diagnosis.h"
+#include "port_help/port_diagnosis.h"
 
 namespace rq {
 namespace {

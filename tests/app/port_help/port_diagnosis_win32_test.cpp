@@ -13,7 +13,7 @@
 
 #include "port/error_codes.h"
 #include "port/in_out_error.h"
-#include "port_diagnosis.h"
+#include "port_help/port_diagnosis.h"
 #include "printer/commands.h"
 #include "system_ports.h"
 #include "targets.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "present_ports.h"
+#include "port_help/present_ports.h"
 #include "system_ports.h"
 
 namespace rq::test {

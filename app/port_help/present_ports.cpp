@@ -1,4 +1,4 @@
-#include "present_ports.h"
+#include "port_help/present_ports.h"
 
 #include <algorithm>
 #include <cctype>

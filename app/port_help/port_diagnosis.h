@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "present_ports.h"
+#include "port_help/present_ports.h"
 
 // What the error box says beneath its first line when an action on a port
 // failed: where the name led, and the likely cause with what to do, in

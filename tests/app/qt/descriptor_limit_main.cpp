@@ -25,8 +25,8 @@
 #include <QTest>
 
 #include "qt/application.h"
+#include "qt_window.h"
 #include "tool_commands.h"
-#include "window_driver.h"
 
 namespace {
 
@@ -79,8 +79,8 @@ int main(int argc, char* argv[])
     rq::KeepStandardDescriptors();
     QApplication application(argc, argv);
     rq::SetUpApplication();
-    rq::test::WindowDriver driver;
-    driver.Start();
+    rq::test::QtWindow driver;
+    driver.Start(rq::PresentPorts);
     if (QGuiApplication::platformName() != QLatin1String("xcb") || !ShownWithin10Seconds(*driver.form)) {
         report << "no window on the display (" << QGuiApplication::platformName().toStdString() << ")\n";
         return 0;

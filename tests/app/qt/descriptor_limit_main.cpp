@@ -79,9 +79,9 @@ int main(int argc, char* argv[])
     rq::KeepStandardDescriptors();
     QApplication application(argc, argv);
     rq::SetUpApplication();
-    rq::test::QtWindow driver;
+    rq::test::WindowDriver driver;
     driver.Start(rq::PresentPorts);
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !ShownWithin10Seconds(*driver.form)) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !ShownWithin10Seconds(*driver.Native().form)) {
         report << "no window on the display (" << QGuiApplication::platformName().toStdString() << ")\n";
         return 0;
     }
@@ -95,7 +95,7 @@ int main(int argc, char* argv[])
             driver.Click(feed);
             report << box.Seen() << std::endl;
         }
-        report << "window " << (ShownWithin10Seconds(*driver.form) ? "shown" : "not shown") << std::endl;
+        report << "window " << (ShownWithin10Seconds(*driver.Native().form) ? "shown" : "not shown") << std::endl;
     }
     rq::test::ErrorBoxWatch none;
     driver.Click(feed);

@@ -34,7 +34,7 @@ int main(int argc, char* argv[])
     report << '\n';
     QApplication application(argc, argv);
     rq::SetUpApplication();
-    rq::test::QtWindow driver;
+    rq::test::WindowDriver driver;
     driver.Start(rq::PresentPorts);
     if (!driver.Active()) {
         report << "window not active at start";

@@ -19,7 +19,7 @@ namespace {
 
 class FormLayoutTest : public WindowTest {
 protected:
-    QtWindow& qt = QtWindowOf(window);
+    WindowDriver::Toolkit& qt = window.Native();
 };
 
 std::string Text(const QWidget* control)

@@ -38,17 +38,17 @@ int main(int argc, char* argv[])
         return 2;
     QApplication application(argc, argv);
     rq::SetUpApplication();
-    rq::test::QtWindow driver;
+    rq::test::WindowDriver driver;
     driver.Start(rq::PresentPorts);
 
     driver.Focus("Edit1");
     driver.Press(rq::test::Key::Down);
-    QListWidget* list = rq::test::QtWindow::PortList();
+    QListWidget* list = rq::test::WindowDriver::Toolkit::PortList();
     if (!list) {
         std::fprintf(stderr, "no list under the field\n");
         return 1;
     }
-    const bool listSaved = WindowWithList(*driver.form, *list).save(QString::fromLocal8Bit(argv[1]));
+    const bool listSaved = WindowWithList(*driver.Native().form, *list).save(QString::fromLocal8Bit(argv[1]));
     driver.Press(rq::test::Key::Escape);
 
     // The box is taken from inside its own event loop, once it is shown.

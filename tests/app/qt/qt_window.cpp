@@ -70,71 +70,89 @@ private:
 
 }  // namespace
 
-void QtWindow::Start(PortLookup lookup)
+WindowDriver::WindowDriver() : toolkit_(std::make_unique<Toolkit>()) {}
+
+WindowDriver::~WindowDriver() = default;
+
+void WindowDriver::Start(PortLookup lookup)
 {
-    form = std::make_unique<TForm1>(nullptr, std::move(lookup));
-    form->show();
-    form->activateWindow();
+    Toolkit& qt = *toolkit_;
+    qt.form = std::make_unique<TForm1>(nullptr, std::move(lookup));
+    qt.form->show();
+    qt.form->activateWindow();
     QCoreApplication::processEvents();
 }
 
-void QtWindow::SetField(const std::string& text)
+void WindowDriver::Close() { toolkit_->form.reset(); }
+
+bool WindowDriver::Active() const { return toolkit_->form && toolkit_->form->isActiveWindow(); }
+
+bool WindowDriver::Visible() const { return toolkit_->form && toolkit_->form->isVisible(); }
+
+void WindowDriver::SetField(const std::string& text)
 {
-    Edit1()->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    toolkit_->Edit1()->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
-void QtWindow::SetFieldUtf16(const std::u16string& text) { Edit1()->setText(QString::fromStdU16String(text)); }
-
-std::u16string QtWindow::FieldUtf16() const { return Edit1()->text().toStdU16String(); }
-
-std::string QtWindow::FieldSelection() const
+void WindowDriver::SetFieldUtf16(const std::u16string& text)
 {
-    const QLineEdit* field = Edit1();
-    if (!field->hasSelectedText())
-        return std::to_string(field->cursorPosition()) + "-" + std::to_string(field->cursorPosition());
-    return std::to_string(field->selectionStart()) + "-" + std::to_string(field->selectionEnd());
+    toolkit_->Edit1()->setText(QString::fromStdU16String(text));
 }
 
-void QtWindow::SelectInField(int start, int end)
+std::u16string WindowDriver::FieldUtf16() const { return toolkit_->Edit1()->text().toStdU16String(); }
+
+std::string WindowDriver::FieldSelection() const
 {
+    const QLineEdit* field = toolkit_->Edit1();
+    const int start = field->hasSelectedText() ? field->selectionStart() : field->cursorPosition();
+    const int end = field->hasSelectedText() ? field->selectionEnd() : field->cursorPosition();
+    return std::to_string(start) + "-" + std::to_string(end);
+}
+
+void WindowDriver::SelectInField(int start, int end)
+{
+    QLineEdit* field = toolkit_->Edit1();
     if (start == end)
-        Edit1()->setCursorPosition(start);
+        field->setCursorPosition(start);
     else
-        Edit1()->setSelection(start, end - start);
+        field->setSelection(start, end - start);
 }
 
-void QtWindow::Click(const std::string& name)
+void WindowDriver::Click(const std::string& name)
 {
-    QTest::mouseClick(Find<QWidget>(name), Qt::LeftButton);
+    QTest::mouseClick(toolkit_->Find<QWidget>(name), Qt::LeftButton);
     QCoreApplication::processEvents();
 }
 
-void QtWindow::ClickField(int x)
+void WindowDriver::ClickField(int x)
 {
-    QTest::mouseClick(Edit1(), Qt::LeftButton, Qt::NoModifier, QPoint(x, Edit1()->height() / 2));
+    QLineEdit* field = toolkit_->Edit1();
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(x, field->height() / 2));
     QCoreApplication::processEvents();
 }
 
-void QtWindow::Focus(const std::string& name) { Find<QWidget>(name)->setFocus(Qt::TabFocusReason); }
+void WindowDriver::Focus(const std::string& name) { toolkit_->Find<QWidget>(name)->setFocus(Qt::TabFocusReason); }
 
-std::string QtWindow::FocusName() const
+std::string WindowDriver::FocusName() const
 {
     const QWidget* focus = QApplication::focusWidget();
     return focus ? focus->objectName().toStdString() : "(none)";
 }
 
-void QtWindow::Press(Key key)
+void WindowDriver::Press(Key key)
 {
     const QtKey pressed = QtKeyOf(key);
-    QTest::keyClick(form->windowHandle(), pressed.key, pressed.modifiers);
+    QTest::keyClick(toolkit_->form->windowHandle(), pressed.key, pressed.modifiers);
     QCoreApplication::processEvents();
 }
 
-void QtWindow::Hold(Key key, int repeats)
+// As X11 delivers a key held down: a press, then each repeat as a release
+// and a press marked as repeats, then the release.
+void WindowDriver::Hold(Key key, int repeats)
 {
     const QtKey held = QtKeyOf(key);
     const QString text = QString::fromLatin1(held.text);
-    QWindow* window = form->windowHandle();
+    QWindow* window = toolkit_->form->windowHandle();
     QTest::simulateEvent(window, true, held.key, held.modifiers, text, false);
     for (int i = 0; i < repeats; ++i) {
         QTest::simulateEvent(window, false, held.key, held.modifiers, text, true);
@@ -146,9 +164,9 @@ void QtWindow::Hold(Key key, int repeats)
 
 // Each character as one key event with its text, as an input method
 // delivers it: a character beyond the 16-bit range in its two halves.
-void QtWindow::Type(const std::string& text)
+void WindowDriver::Type(const std::string& text)
 {
-    QWindow* window = form->windowHandle();
+    QWindow* window = toolkit_->form->windowHandle();
     const QString typed = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     for (qsizetype at = 0; at < typed.size();) {
         const qsizetype units = typed.at(at).isHighSurrogate() && at + 1 < typed.size() ? 2 : 1;
@@ -160,65 +178,73 @@ void QtWindow::Type(const std::string& text)
     QCoreApplication::processEvents();
 }
 
-std::unique_ptr<BoxWatch> QtWindow::WatchForBox() { return std::make_unique<ErrorBoxWatch>(); }
+void WindowDriver::DeliverWaiting() { QCoreApplication::processEvents(); }
 
-bool QtWindow::BoxOpen() const { return QApplication::activeModalWidget() != nullptr; }
+std::unique_ptr<BoxWatch> WindowDriver::WatchForBox() { return std::make_unique<ErrorBoxWatch>(); }
 
-std::string QtWindow::Title() const { return ApplicationTitle().toStdString(); }
+bool WindowDriver::BoxOpen() const { return QApplication::activeModalWidget() != nullptr; }
 
-std::string QtWindow::TitleFor(const std::string& programFile) const
+std::string WindowDriver::Title() const { return ApplicationTitle().toStdString(); }
+
+std::string WindowDriver::TitleFor(const std::string& programFile) const
 {
     return ApplicationTitleFor(QString::fromStdString(programFile)).toStdString();
 }
 
-QListWidget* QtWindow::PortList() { return qobject_cast<QListWidget*>(QApplication::activePopupWidget()); }
+QListWidget* WindowDriver::Toolkit::PortList()
+{
+    return qobject_cast<QListWidget*>(QApplication::activePopupWidget());
+}
 
-std::vector<std::string> QtWindow::PortListLines() const
+bool WindowDriver::PortListOpen() const { return Toolkit::PortList() != nullptr; }
+
+std::vector<std::string> WindowDriver::PortListLines() const
 {
     std::vector<std::string> lines;
-    if (QListWidget* list = PortList()) {
+    if (QListWidget* list = Toolkit::PortList()) {
         for (int row = 0; row < list->count(); ++row)
             lines.push_back(list->item(row)->text().toStdString());
     }
     return lines;
 }
 
-std::string QtWindow::PortListCurrent() const
+std::string WindowDriver::PortListCurrent() const
 {
-    QListWidget* list = PortList();
+    QListWidget* list = Toolkit::PortList();
     return list && list->currentItem() ? list->currentItem()->text().toStdString() : "(none)";
 }
 
-ScreenRect QtWindow::PortListPlace() const
+ScreenRect WindowDriver::PortListPlace() const
 {
-    QListWidget* list = PortList();
+    QListWidget* list = Toolkit::PortList();
     return list ? PlaceOf(list->geometry()) : ScreenRect{};
 }
 
-ScreenRect QtWindow::FieldPlace() const
+ScreenRect WindowDriver::FieldPlace() const
 {
-    return PlaceOf(QRect(Edit1()->mapToGlobal(QPoint(0, 0)), Edit1()->size()));
+    const QLineEdit* field = toolkit_->Edit1();
+    return PlaceOf(QRect(field->mapToGlobal(QPoint(0, 0)), field->size()));
 }
 
-ScreenRect QtWindow::ScreenRoom() const { return PlaceOf(Edit1()->screen()->availableGeometry()); }
+ScreenRect WindowDriver::ScreenRoom() const { return PlaceOf(toolkit_->Edit1()->screen()->availableGeometry()); }
 
-bool QtWindow::PortListShowsWholeLines() const
+bool WindowDriver::PortListShowsWholeLines() const
 {
-    QListWidget* list = PortList();
+    QListWidget* list = Toolkit::PortList();
     return list && list->width() >= list->sizeHintForColumn(0);
 }
 
-void QtWindow::PointAtPortLine(int row)
+void WindowDriver::PointAtPortLine(int row)
 {
-    if (QListWidget* list = PortList()) {
+    if (QListWidget* list = Toolkit::PortList()) {
         QTest::mouseMove(list->viewport(), list->visualItemRect(list->item(row)).center());
         QCoreApplication::processEvents();
     }
 }
 
-void QtWindow::ClickPortLine(int row)
+void WindowDriver::ClickPortLine(int row)
 {
-    if (QListWidget* list = PortList()) {
+    if (QListWidget* list = Toolkit::PortList()) {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                           list->visualItemRect(list->item(row)).center());
         QCoreApplication::processEvents();
@@ -227,37 +253,37 @@ void QtWindow::ClickPortLine(int row)
 
 // The list, while open, holds the mouse, as X11 grabs it for a popup: a
 // click anywhere reaches the list, at the point where it was made.
-void QtWindow::ClickForm()
+void WindowDriver::ClickForm()
 {
+    QWidget* form = toolkit_->form.get();
     const QPoint at = form->mapToGlobal(QPoint(2, 2));
-    QWidget* receiver = PortList() ? static_cast<QWidget*>(PortList()) : form.get();
+    QWidget* receiver = Toolkit::PortList() ? Toolkit::PortList() : form;
     QTest::mouseClick(receiver, Qt::LeftButton, Qt::NoModifier, receiver->mapFromGlobal(at));
     QCoreApplication::processEvents();
 }
 
-void QtWindow::MoveForm(int right)
+void WindowDriver::MoveForm(int right)
 {
-    form->move(form->pos() + QPoint(right, 0));
+    toolkit_->form->move(toolkit_->form->pos() + QPoint(right, 0));
     QCoreApplication::processEvents();
 }
 
-bool QtWindow::MenuHasTheKeys() const { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }
-
-std::string QtWindow::ToolTip() const
+bool WindowDriver::MenuHasTheKeys() const
 {
-    return QTextDocumentFragment::fromHtml(Edit1()->toolTip())
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
+}
+
+std::string WindowDriver::ToolTip() const
+{
+    return QTextDocumentFragment::fromHtml(toolkit_->Edit1()->toolTip())
         .toPlainText()
         .replace(QChar::LineSeparator, QLatin1Char('\n'))
         .toStdString();
 }
 
-std::multiset<std::string> QtWindow::HeldOpen() const { return OpenTargets(); }
+std::multiset<std::string> WindowDriver::HeldOpen() const { return OpenTargets(); }
 
-std::unique_ptr<Recorder> QtWindow::MakeRecorder() const { return std::make_unique<TerminalRecorder>(); }
-
-std::unique_ptr<WindowDriver> MakeWindowDriver() { return std::make_unique<QtWindow>(); }
-
-QtWindow& QtWindowOf(WindowDriver& driver) { return dynamic_cast<QtWindow&>(driver); }
+std::unique_ptr<Recorder> WindowDriver::MakeRecorder() const { return std::make_unique<TerminalRecorder>(); }
 
 namespace {
 

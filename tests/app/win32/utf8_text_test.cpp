@@ -48,7 +48,7 @@ TEST_F(Utf16FieldTest, FieldWithALoneHalfOfAPairShows123)
 {
     const std::wstring field = WidePath(dir.Path()) + L"\\half-" + wchar_t{0xD834} + L".bin";
     window.SetFieldUtf16(std::u16string(field.begin(), field.end()));
-    ASSERT_EQ(WindowText(Win32WindowOf(window).Edit1()), field);
+    ASSERT_EQ(WindowText(window.Native().Edit1()), field);
     const auto box = window.WatchForBox();
     window.Click(ToolCommandNamed("Beep").button);
     const std::string seen = box->Seen();

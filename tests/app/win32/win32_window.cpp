@@ -253,62 +253,18 @@ RECT ScreenRectOf(HWND window)
     return rect;
 }
 
-void Win32Window::Start(PortLookup lookup)
-{
-    form = std::make_unique<TForm1>(GetModuleHandleW(nullptr), nullptr, std::move(lookup));
-    form->Show(SW_SHOWNORMAL);
-    SetForegroundWindow(form->Handle());
-    Pump();
-}
+WindowDriver::WindowDriver() : toolkit_(std::make_unique<Toolkit>()) {}
 
-bool Win32Window::Active() const
-{
-    return form && GetActiveWindow() == form->Handle() && GetForegroundWindow() == form->Handle();
-}
+WindowDriver::~WindowDriver() = default;
 
-HWND Win32Window::Find(const std::string& name) const
+HWND WindowDriver::Toolkit::Find(const std::string& name) const
 {
     if (HWND control = form->Control(Wide(name)))
         return control;
     throw std::runtime_error("no control " + name);
 }
 
-void Win32Window::SetField(const std::string& text) { SetWindowTextW(Edit1(), Wide(text).c_str()); }
-
-void Win32Window::SetFieldUtf16(const std::u16string& text)
-{
-    SetWindowTextW(Edit1(), std::wstring(text.begin(), text.end()).c_str());
-}
-
-std::u16string Win32Window::FieldUtf16() const
-{
-    const std::wstring text = WindowText(Edit1());
-    return std::u16string(text.begin(), text.end());
-}
-
-std::string Win32Window::FieldSelection() const
-{
-    DWORD start = 0, end = 0;
-    SendMessageW(Edit1(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    return std::to_string(start) + "-" + std::to_string(end);
-}
-
-void Win32Window::SelectInField(int start, int end) { SendMessageW(Edit1(), EM_SETSEL, start, end); }
-
-void Win32Window::Click(const std::string& name)
-{
-    SendMessageW(Find(name), BM_CLICK, 0, 0);
-    Pump();
-}
-
-void Win32Window::ClickField(int x)
-{
-    RECT inside{};
-    GetClientRect(Edit1(), &inside);
-    MouseClick(Edit1(), x, inside.bottom / 2);
-}
-
-void Win32Window::MouseClick(HWND window, int x, int y) const
+void WindowDriver::Toolkit::MouseClick(HWND window, int x, int y) const
 {
     const LPARAM at = MAKELPARAM(x, y);
     PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
@@ -316,27 +272,93 @@ void Win32Window::MouseClick(HWND window, int x, int y) const
     Pump();
 }
 
-void Win32Window::Focus(const std::string& name)
+void WindowDriver::Toolkit::Pump() const
 {
-    SetFocus(Find(name));
-    Pump();
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchLoopMessage(*form, message);
 }
 
-std::string Win32Window::FocusName() const
+HWND WindowDriver::Toolkit::PortList() const { return OwnedWindow(form->Handle(), L"ListBox", true); }
+
+HWND WindowDriver::Toolkit::ToolTipWindow() const { return OwnedWindow(form->Handle(), TOOLTIPS_CLASSW, false); }
+
+void WindowDriver::Start(PortLookup lookup)
+{
+    Toolkit& native = *toolkit_;
+    native.form = std::make_unique<TForm1>(GetModuleHandleW(nullptr), nullptr, std::move(lookup));
+    native.form->Show(SW_SHOWNORMAL);
+    SetForegroundWindow(native.form->Handle());
+    native.Pump();
+}
+
+void WindowDriver::Close() { toolkit_->form.reset(); }
+
+bool WindowDriver::Active() const
+{
+    const TForm1* form = toolkit_->form.get();
+    return form && GetActiveWindow() == form->Handle() && GetForegroundWindow() == form->Handle();
+}
+
+bool WindowDriver::Visible() const { return toolkit_->form && IsWindowVisible(toolkit_->form->Handle()); }
+
+void WindowDriver::SetField(const std::string& text) { SetWindowTextW(toolkit_->Edit1(), Wide(text).c_str()); }
+
+void WindowDriver::SetFieldUtf16(const std::u16string& text)
+{
+    SetWindowTextW(toolkit_->Edit1(), std::wstring(text.begin(), text.end()).c_str());
+}
+
+std::u16string WindowDriver::FieldUtf16() const
+{
+    const std::wstring text = WindowText(toolkit_->Edit1());
+    return std::u16string(text.begin(), text.end());
+}
+
+std::string WindowDriver::FieldSelection() const
+{
+    DWORD start = 0, end = 0;
+    SendMessageW(toolkit_->Edit1(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return std::to_string(start) + "-" + std::to_string(end);
+}
+
+void WindowDriver::SelectInField(int start, int end) { SendMessageW(toolkit_->Edit1(), EM_SETSEL, start, end); }
+
+void WindowDriver::Click(const std::string& name)
+{
+    SendMessageW(toolkit_->Find(name), BM_CLICK, 0, 0);
+    toolkit_->Pump();
+}
+
+void WindowDriver::ClickField(int x)
+{
+    HWND field = toolkit_->Edit1();
+    RECT inside{};
+    GetClientRect(field, &inside);
+    toolkit_->MouseClick(field, x, inside.bottom / 2);
+}
+
+void WindowDriver::Focus(const std::string& name)
+{
+    SetFocus(toolkit_->Find(name));
+    toolkit_->Pump();
+}
+
+std::string WindowDriver::FocusName() const
 {
     HWND focus = GetFocus();
     if (!focus)
         return "(none)";
-    if (focus == form->Handle())
+    if (focus == toolkit_->form->Handle())
         return "Form1";
     for (const Designed& control : designedControls) {
-        if (form->Control(Wide(control.name)) == focus)
+        if (toolkit_->form->Control(Wide(control.name)) == focus)
             return control.name;
     }
     return "(another window)";
 }
 
-void Win32Window::Press(Key key)
+void WindowDriver::Press(Key key)
 {
     const VirtualKey pressed = VirtualKeyOf(key);
     std::vector<INPUT> inputs;
@@ -347,10 +369,12 @@ void Win32Window::Press(Key key)
     if (pressed.modifier)
         inputs.push_back(KeyInput(pressed.modifier, true, false));
     Send(inputs);
-    Pump();
+    toolkit_->Pump();
 }
 
-void Win32Window::Hold(Key key, int repeats)
+// A key-down for the press and one for each repeat (the system marks those
+// as the key having been down already), then the key-up.
+void WindowDriver::Hold(Key key, int repeats)
 {
     const VirtualKey held = VirtualKeyOf(key);
     if (held.modifier)
@@ -358,10 +382,10 @@ void Win32Window::Hold(Key key, int repeats)
     std::vector<INPUT> inputs(static_cast<std::size_t>(repeats) + 1, KeyInput(held.key, false, held.extended));
     inputs.push_back(KeyInput(held.key, true, held.extended));
     Send(inputs);
-    Pump();
+    toolkit_->Pump();
 }
 
-void Win32Window::Type(const std::string& text)
+void WindowDriver::Type(const std::string& text)
 {
     std::vector<INPUT> inputs;
     for (const wchar_t unit : Wide(text)) {
@@ -374,26 +398,28 @@ void Win32Window::Type(const std::string& text)
         }
     }
     Send(inputs);
-    Pump();
+    toolkit_->Pump();
 }
 
-std::unique_ptr<BoxWatch> Win32Window::WatchForBox() { return std::make_unique<ErrorBoxWatch>(); }
+void WindowDriver::DeliverWaiting() { toolkit_->Pump(); }
 
-bool Win32Window::BoxOpen() const { return OpenBox() != nullptr; }
+std::unique_ptr<BoxWatch> WindowDriver::WatchForBox() { return std::make_unique<ErrorBoxWatch>(); }
 
-std::string Win32Window::Title() const { return Utf8(ApplicationTitle()); }
+bool WindowDriver::BoxOpen() const { return OpenBox() != nullptr; }
 
-std::string Win32Window::TitleFor(const std::string& programFile) const
+std::string WindowDriver::Title() const { return Utf8(ApplicationTitle()); }
+
+std::string WindowDriver::TitleFor(const std::string& programFile) const
 {
     return Utf8(ApplicationTitleFor(Wide(programFile)));
 }
 
-HWND Win32Window::PortList() const { return OwnedWindow(form->Handle(), L"ListBox", true); }
+bool WindowDriver::PortListOpen() const { return toolkit_->PortList() != nullptr; }
 
-std::vector<std::string> Win32Window::PortListLines() const
+std::vector<std::string> WindowDriver::PortListLines() const
 {
     std::vector<std::string> lines;
-    if (HWND list = PortList()) {
+    if (HWND list = toolkit_->PortList()) {
         const auto count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
         for (int row = 0; row < count; ++row)
             lines.push_back(ListLine(list, row));
@@ -401,29 +427,29 @@ std::vector<std::string> Win32Window::PortListLines() const
     return lines;
 }
 
-std::string Win32Window::PortListCurrent() const
+std::string WindowDriver::PortListCurrent() const
 {
-    HWND list = PortList();
+    HWND list = toolkit_->PortList();
     const auto row = list ? static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0)) : LB_ERR;
     return row == LB_ERR ? "(none)" : ListLine(list, row);
 }
 
-ScreenRect Win32Window::PortListPlace() const
+ScreenRect WindowDriver::PortListPlace() const
 {
-    HWND list = PortList();
+    HWND list = toolkit_->PortList();
     return list ? PlaceOf(ScreenRectOf(list)) : ScreenRect{};
 }
 
-ScreenRect Win32Window::FieldPlace() const { return PlaceOf(ScreenRectOf(Edit1())); }
+ScreenRect WindowDriver::FieldPlace() const { return PlaceOf(ScreenRectOf(toolkit_->Edit1())); }
 
-ScreenRect Win32Window::ScreenRoom() const
+ScreenRect WindowDriver::ScreenRoom() const
 {
     return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }
 
-bool Win32Window::PortListShowsWholeLines() const
+bool WindowDriver::PortListShowsWholeLines() const
 {
-    HWND list = PortList();
+    HWND list = toolkit_->PortList();
     if (!list)
         return false;
     RECT inside{};
@@ -433,33 +459,34 @@ bool Win32Window::PortListShowsWholeLines() const
                        [&](const std::string& line) { return inside.right >= TextWidth(list, line); });
 }
 
-void Win32Window::PointAtPortLine(int row)
+void WindowDriver::PointAtPortLine(int row)
 {
-    if (HWND list = PortList()) {
+    if (HWND list = toolkit_->PortList()) {
         const POINT at = PointOnLine(list, row);
         PostMessageW(list, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
-        Pump();
+        toolkit_->Pump();
     }
 }
 
-void Win32Window::ClickPortLine(int row)
+void WindowDriver::ClickPortLine(int row)
 {
-    if (HWND list = PortList()) {
+    if (HWND list = toolkit_->PortList()) {
         const POINT at = PointOnLine(list, row);
-        MouseClick(list, at.x, at.y);
+        toolkit_->MouseClick(list, at.x, at.y);
     }
 }
 
-void Win32Window::ClickForm() { MouseClick(form->Handle(), 2, 2); }
+void WindowDriver::ClickForm() { toolkit_->MouseClick(toolkit_->form->Handle(), 2, 2); }
 
-void Win32Window::MoveForm(int right)
+void WindowDriver::MoveForm(int right)
 {
-    const RECT place = ScreenRectOf(form->Handle());
-    SetWindowPos(form->Handle(), nullptr, place.left + right, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    Pump();
+    HWND form = toolkit_->form->Handle();
+    const RECT place = ScreenRectOf(form);
+    SetWindowPos(form, nullptr, place.left + right, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    toolkit_->Pump();
 }
 
-bool Win32Window::MenuHasTheKeys() const
+bool WindowDriver::MenuHasTheKeys() const
 {
     GUITHREADINFO thread{};
     thread.cbSize = sizeof thread;
@@ -467,25 +494,23 @@ bool Win32Window::MenuHasTheKeys() const
     return (thread.flags & GUI_INMENUMODE) != 0;
 }
 
-HWND Win32Window::ToolTipWindow() const { return OwnedWindow(form->Handle(), TOOLTIPS_CLASSW, false); }
-
-std::string Win32Window::ToolTip() const
+std::string WindowDriver::ToolTip() const
 {
-    HWND tip = ToolTipWindow();
+    HWND tip = toolkit_->ToolTipWindow();
     if (!tip)
         return "(no tooltip)";
     std::wstring text(4096, L'\0');
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
-    tool.hwnd = form->Handle();
-    tool.uId = reinterpret_cast<UINT_PTR>(Edit1());
+    tool.hwnd = toolkit_->form->Handle();
+    tool.uId = reinterpret_cast<UINT_PTR>(toolkit_->Edit1());
     tool.lpszText = text.data();
     SendMessageW(tip, TTM_GETTEXTW, text.size(), reinterpret_cast<LPARAM>(&tool));
     return Utf8(text.c_str());
 }
 
 // Windows names no handle's target cheaply: a line for each.
-std::multiset<std::string> Win32Window::HeldOpen() const
+std::multiset<std::string> WindowDriver::HeldOpen() const
 {
     const int count = OpenDescriptorCount();
     std::multiset<std::string> handles;
@@ -494,18 +519,7 @@ std::multiset<std::string> Win32Window::HeldOpen() const
     return handles;
 }
 
-std::unique_ptr<Recorder> Win32Window::MakeRecorder() const { return std::make_unique<StandardOutputPipe>(); }
-
-void Win32Window::Pump() const
-{
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-        DispatchLoopMessage(*form, message);
-}
-
-std::unique_ptr<WindowDriver> MakeWindowDriver() { return std::make_unique<Win32Window>(); }
-
-Win32Window& Win32WindowOf(WindowDriver& driver) { return dynamic_cast<Win32Window&>(driver); }
+std::unique_ptr<Recorder> WindowDriver::MakeRecorder() const { return std::make_unique<StandardOutputPipe>(); }
 
 std::string DescribeBox(HWND box)
 {

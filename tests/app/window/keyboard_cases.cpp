@@ -105,7 +105,11 @@ TEST_F(KeyboardTest, ArrowsInTheFieldMoveTheCursorOnly)
     window.Press(Key::Up);
     EXPECT_EQ(window.FocusName(), "Edit1");
     EXPECT_FALSE(window.PortListOpen());
+#ifdef _WIN32  // the system's one-line field takes Up for Left
+    EXPECT_EQ(window.FieldSelection(), "2-2");
+#else
     EXPECT_EQ(window.FieldSelection(), "3-3");
+#endif
 }
 
 // No default or cancel button: Enter in the field and Escape anywhere leave

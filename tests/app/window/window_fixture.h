@@ -1,7 +1,5 @@
 #pragma once
 
-#include <memory>
-
 #include <gtest/gtest.h>
 
 #include "targets.h"
@@ -19,8 +17,7 @@ protected:
 
     TempDir dir;
     PortLookup lookup = PresentPorts;
-    const std::unique_ptr<WindowDriver> driver = MakeWindowDriver();
-    WindowDriver& window = *driver;
+    WindowDriver window;
 };
 
 }  // namespace rq::test

@@ -62,7 +62,8 @@ TEST_F(ErrorBoxTest, MissingFolderShowsTheErrorAndTheWindowGoesOn)
     } cases[] = {
         {"MissingFolder", "missing", "missing/port.bin", "Invalid filename.",
          "\nA pasta {folder} não existe."},
-    // A name that looks like markup is shown as typed.
+        // A name that looks like markup is shown as typed (on Windows, with
+        // characters no file name may hold).
 #ifdef _WIN32
         {"MissingFolderWithMarkup", "<b>x", "<b>x/port.bin", "I/O error 123.",
          "\nO nome tem um caractere que o Windows não aceita (? * | \" < > ou um caractere de controle): "

@@ -4,9 +4,11 @@
 #include <utility>
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
 
@@ -45,8 +47,15 @@ PortSuggestions::PortSuggestions(QLineEdit* field, PortLookup lookup)
     list_->setFocusProxy(field);
     list_->setUniformItemSizes(true);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The line under the pointer is the current one, as in a drop-down list.
+    list_->setMouseTracking(true);
     list_->installEventFilter(this);
     field->installEventFilter(this);
+    field->window()->installEventFilter(this);
+    connect(list_, &QListWidget::itemEntered, this, [this](QListWidgetItem* item) {
+        if (item->flags() & Qt::ItemIsEnabled)
+            list_->setCurrentItem(item);
+    });
     connect(list_, &QListWidget::itemClicked, this, &PortSuggestions::Choose);
     connect(field, &QLineEdit::textEdited, this, [this] {
         if (IsOpen())
@@ -68,14 +77,34 @@ void PortSuggestions::Close() { list_->hide(); }
 
 bool PortSuggestions::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress)
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto& key = static_cast<QKeyEvent&>(*event);
+        if (watched == field_ && !IsOpen())
+            return FieldKey(key);
+        return watched == list_ && ListKey(key);
+    }
+    case QEvent::MouseButtonPress:
+        // While open the list has the mouse: a press anywhere else reaches
+        // the list itself, which an item view does not close by itself.
+        if (watched == list_ && !list_->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+            Close();
+            return true;
+        }
         return false;
-    auto& key = static_cast<QKeyEvent&>(*event);
-    if (watched == field_ && !IsOpen())
-        return FieldKey(key);
-    if (watched == list_)
-        return ListKey(key);
-    return false;
+    case QEvent::FocusOut:
+        // The list opening takes the focus away for a popup; anything else
+        // taking it from the field closes the list.
+        if (watched == field_ && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+            Close();
+        return false;
+    case QEvent::Move:
+        if (watched == field_->window())
+            Close();
+        return false;
+    default:
+        return false;
+    }
 }
 
 bool PortSuggestions::FieldKey(const QKeyEvent& key)

@@ -17,7 +17,8 @@ namespace rq {
 // in the field looks them up and opens it; while it is open, the arrows move
 // in it, typing edits the field and keeps the lines that hold its text,
 // Enter or a click puts exactly the chosen port's name in the field, Escape
-// (or a click elsewhere) closes it, and Tab closes it and moves on. With the
+// (or a click elsewhere, the focus leaving the field, the window moving)
+// closes it, and Tab closes it and moves on. With the
 // list closed, the field is an ordinary edit: every other key keeps its
 // meaning. The list belongs to the field.
 class PortSuggestions : public QObject {

@@ -25,8 +25,8 @@
 #include <QTest>
 
 #include "qt/application.h"
+#include "qt_window.h"
 #include "tool_commands.h"
-#include "window_driver.h"
 
 namespace {
 
@@ -80,8 +80,8 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     rq::SetUpApplication();
     rq::test::WindowDriver driver;
-    driver.Start();
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !ShownWithin10Seconds(*driver.form)) {
+    driver.Start(rq::PresentPorts);
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !ShownWithin10Seconds(*driver.Native().form)) {
         report << "no window on the display (" << QGuiApplication::platformName().toStdString() << ")\n";
         return 0;
     }
@@ -95,7 +95,7 @@ int main(int argc, char* argv[])
             driver.Click(feed);
             report << box.Seen() << std::endl;
         }
-        report << "window " << (ShownWithin10Seconds(*driver.form) ? "shown" : "not shown") << std::endl;
+        report << "window " << (ShownWithin10Seconds(*driver.Native().form) ? "shown" : "not shown") << std::endl;
     }
     rq::test::ErrorBoxWatch none;
     driver.Click(feed);

@@ -14,7 +14,7 @@
 #include <QApplication>
 
 #include "qt/application.h"
-#include "window_driver.h"
+#include "qt_window.h"
 
 int main(int argc, char* argv[])
 {
@@ -35,7 +35,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     rq::SetUpApplication();
     rq::test::WindowDriver driver;
-    driver.Start();
+    driver.Start(rq::PresentPorts);
     if (!driver.Active()) {
         report << "window not active at start";
         return 0;

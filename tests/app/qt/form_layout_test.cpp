@@ -11,12 +11,16 @@
 
 #include "form_design.h"
 #include "printer/test_receipt.h"
+#include "qt_window.h"
 #include "window_fixture.h"
 
 namespace rq::test {
 namespace {
 
-using FormLayoutTest = WindowTest;
+class FormLayoutTest : public WindowTest {
+protected:
+    WindowDriver::Toolkit& qt = window.Native();
+};
 
 std::string Text(const QWidget* control)
 {
@@ -44,13 +48,13 @@ std::vector<std::string> TabChain(QWidget* first)
 
 TEST_F(FormLayoutTest, WindowAndControlsAreAsDesigned)
 {
-    EXPECT_EQ(form->windowTitle().toStdString(), designedWindow.caption);
-    EXPECT_EQ(form->pos(), QPoint(designedWindow.left, designedWindow.top));
-    EXPECT_EQ(form->size(), QSize(designedWindow.clientWidth, designedWindow.clientHeight)) << "the client area";
+    EXPECT_EQ(qt.form->windowTitle().toStdString(), designedWindow.caption);
+    EXPECT_EQ(qt.form->pos(), QPoint(designedWindow.left, designedWindow.top));
+    EXPECT_EQ(qt.form->size(), QSize(designedWindow.clientWidth, designedWindow.clientHeight)) << "the client area";
 
     for (const Designed& control : designedControls) {
         SCOPED_TRACE(control.name);
-        auto* widget = Find<QWidget>(control.name);
+        auto* widget = qt.Find<QWidget>(control.name);
         ASSERT_NE(widget, nullptr);
         switch (control.kind) {
         case DesignedKind::Label:
@@ -71,6 +75,9 @@ TEST_F(FormLayoutTest, WindowAndControlsAreAsDesigned)
             break;
         }
         EXPECT_EQ(Text(widget), control.text);
+        if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            EXPECT_FALSE(button->isDefault()) << "never a default button";
+        }
         EXPECT_EQ(QFontInfo(widget->font()).pixelSize(), control.fontHeight);
         EXPECT_EQ(widget->font().bold(), control.bold);
         EXPECT_EQ(widget->font().family().toStdString(), designedWindow.fontFace);
@@ -79,41 +86,41 @@ TEST_F(FormLayoutTest, WindowAndControlsAreAsDesigned)
             EXPECT_EQ(widget->focusPolicy(), Qt::NoFocus);
         }
     }
-    EXPECT_EQ(TabChain(Button("Button1")), DesignedTabOrder());
+    EXPECT_EQ(TabChain(qt.Button("Button1")), DesignedTabOrder());
 }
 
 TEST_F(FormLayoutTest, PortFieldHasNoLengthLimitOfItsOwn)
 {
     const QString longName(40000, QLatin1Char('a'));
-    Edit1()->setText(longName);
-    EXPECT_EQ(Edit1()->text(), longName);
+    qt.Edit1()->setText(longName);
+    EXPECT_EQ(qt.Edit1()->text(), longName);
 }
 
 TEST_F(FormLayoutTest, WebAddressIsTheOneOnTheReceipt)
 {
-    EXPECT_EQ(Find<QLabel>("Label2")->text().toStdString(), std::string(VendorWebAddress));
+    EXPECT_EQ(qt.Find<QLabel>("Label2")->text().toStdString(), std::string(VendorWebAddress));
 }
 
 TEST_F(FormLayoutTest, ResizingMovesAndStretchesNothingAndScrollsWhenSmaller)
 {
     std::vector<QRect> before;
     for (const Designed& control : designedControls)
-        before.push_back(Find<QWidget>(control.name)->geometry());
-    auto* area = form->findChild<QScrollArea*>();
+        before.push_back(qt.Find<QWidget>(control.name)->geometry());
+    auto* area = qt.form->findChild<QScrollArea*>();
     ASSERT_NE(area, nullptr);
     EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
     EXPECT_FALSE(area->verticalScrollBar()->isVisible());
 
     for (const QSize size : {QSize(200, 150), QSize(600, 500)}) {
         SCOPED_TRACE(size.width());
-        form->resize(size);
+        qt.form->resize(size);
         QCoreApplication::processEvents();
-        ASSERT_EQ(form->size(), size);
+        ASSERT_EQ(qt.form->size(), size);
         const bool smaller = size.width() < designedWindow.clientWidth;
         EXPECT_EQ(area->horizontalScrollBar()->isVisible(), smaller);
         EXPECT_EQ(area->verticalScrollBar()->isVisible(), smaller);
         for (std::size_t i = 0; i < before.size(); ++i)
-            EXPECT_EQ(Find<QWidget>(designedControls[i].name)->geometry(), before[i]) << designedControls[i].name;
+            EXPECT_EQ(qt.Find<QWidget>(designedControls[i].name)->geometry(), before[i]) << designedControls[i].name;
     }
 }
 
@@ -131,8 +138,8 @@ TEST_F(FormLayoutTest, IconIsTheCompiledInPicture)
     EXPECT_LE(colours.size(), 16u);
     EXPECT_GE(colours.size(), 3u) << "a picture, not a blank";
 
-    ASSERT_FALSE(form->windowIcon().isNull());
-    const QImage windowIcon = form->windowIcon().pixmap(QSize(32, 32)).toImage();
+    ASSERT_FALSE(qt.form->windowIcon().isNull());
+    const QImage windowIcon = qt.form->windowIcon().pixmap(QSize(32, 32)).toImage();
     EXPECT_EQ(windowIcon.convertToFormat(QImage::Format_ARGB32), picture);
 }
 

@@ -14,7 +14,7 @@
 #include <QTimer>
 
 #include "qt/application.h"
-#include "window_driver.h"
+#include "qt_window.h"
 
 namespace {
 
@@ -39,17 +39,17 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     rq::SetUpApplication();
     rq::test::WindowDriver driver;
-    driver.Start();
+    driver.Start(rq::PresentPorts);
 
-    driver.Edit1()->setFocus(Qt::TabFocusReason);
-    driver.Press(Qt::Key_Down);
-    auto* list = qobject_cast<QListWidget*>(QApplication::activePopupWidget());
+    driver.Focus("Edit1");
+    driver.Press(rq::test::Key::Down);
+    QListWidget* list = rq::test::WindowDriver::Toolkit::PortList();
     if (!list) {
         std::fprintf(stderr, "no list under the field\n");
         return 1;
     }
-    const bool listSaved = WindowWithList(*driver.form, *list).save(QString::fromLocal8Bit(argv[1]));
-    driver.Press(Qt::Key_Escape);
+    const bool listSaved = WindowWithList(*driver.Native().form, *list).save(QString::fromLocal8Bit(argv[1]));
+    driver.Press(rq::test::Key::Escape);
 
     // The box is taken from inside its own event loop, once it is shown.
     bool boxSaved = false;

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTimer>
 
+#include "qt_window.h"
 #include "window_fixture.h"
 
 namespace rq::test {
@@ -32,6 +33,7 @@ using ShutDownTest = WindowTest;
 
 TEST_F(ShutDownTest, ClosingTheWindowEndsTheLoopWithoutAQuestion)
 {
+    const std::unique_ptr<TForm1>& form = window.Native().form;
     bool closed = false;
     QTimer::singleShot(0, form.get(), [&] { closed = form->close(); });
     EXPECT_EQ(QApplication::exec(), 0);

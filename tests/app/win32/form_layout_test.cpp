@@ -9,6 +9,7 @@
 #include "icon_picture.h"
 #include "printer/test_receipt.h"
 #include "win32/form_description.h"
+#include "win32_window.h"
 #include "window_fixture.h"
 
 namespace rq::test {
@@ -79,30 +80,33 @@ Realized RealizedFont(HWND control, const std::wstring& text)
     return realized;
 }
 
-using FormLayoutTest = WindowTest;
+class FormLayoutTest : public WindowTest {
+protected:
+    WindowDriver::Toolkit& native = window.Native();
+};
 
 TEST_F(FormLayoutTest, WindowIsAsDesigned)
 {
-    HWND window = form->Handle();
-    EXPECT_EQ(ClassOf(window), L"TForm1");
-    EXPECT_EQ(Utf8(WindowText(window)), designedWindow.caption);
+    HWND form = native.form->Handle();
+    EXPECT_EQ(ClassOf(form), L"TForm1");
+    EXPECT_EQ(Utf8(WindowText(form)), designedWindow.caption);
     RECT outer{};
-    GetWindowRect(window, &outer);
+    GetWindowRect(form, &outer);
     EXPECT_EQ(Describe(outer), Describe(designedWindow.left, designedWindow.top, designedWindow.width,
                                         designedWindow.height))
         << "the outer size, frame and caption bar included";
-    const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+    const LONG_PTR style = GetWindowLongPtrW(form, GWL_STYLE);
     EXPECT_EQ(style & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW) << "sizeable, system menu, minimise, maximise";
-    EXPECT_FALSE(IsZoomed(window));
-    EXPECT_FALSE(IsIconic(window));
-    EXPECT_EQ(GetClassLongPtrW(window, GCLP_HBRBACKGROUND), COLOR_BTNFACE + 1);
+    EXPECT_FALSE(IsZoomed(form));
+    EXPECT_FALSE(IsIconic(form));
+    EXPECT_EQ(GetClassLongPtrW(form, GCLP_HBRBACKGROUND), COLOR_BTNFACE + 1);
 }
 
 TEST_F(FormLayoutTest, ControlsAreAsDesigned)
 {
     for (const Designed& control : designedControls) {
         SCOPED_TRACE(control.name);
-        HWND handle = Find(control.name);
+        HWND handle = native.Find(control.name);
         EXPECT_EQ(ClassOf(handle), ClassFor(control.kind));
         EXPECT_EQ(WindowText(handle), Wide(control.text));
         const Realized font = RealizedFont(handle, Wide(control.text));
@@ -133,30 +137,30 @@ TEST_F(FormLayoutTest, ControlsAreAsDesigned)
 
 TEST_F(FormLayoutTest, PortFieldHasNoLengthLimitOfItsOwn)
 {
-    EXPECT_GE(static_cast<std::uint64_t>(SendMessageW(Edit1(), EM_GETLIMITTEXT, 0, 0)), 0x7FFFFFFEu);
+    EXPECT_GE(static_cast<std::uint64_t>(SendMessageW(native.Edit1(), EM_GETLIMITTEXT, 0, 0)), 0x7FFFFFFEu);
     // Typed text, not set text, is what a limit cuts.
     const std::wstring longName(40000, L'a');
-    SetFocus(Edit1());
-    SendMessageW(Edit1(), EM_SETSEL, 0, -1);
-    SendMessageW(Edit1(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(longName.c_str()));
-    EXPECT_EQ(WindowText(Edit1()), longName);
+    SetFocus(native.Edit1());
+    SendMessageW(native.Edit1(), EM_SETSEL, 0, -1);
+    SendMessageW(native.Edit1(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(longName.c_str()));
+    EXPECT_EQ(WindowText(native.Edit1()), longName);
 }
 
 TEST_F(FormLayoutTest, WebAddressIsTheOneOnTheReceipt)
 {
-    EXPECT_EQ(Utf8(WindowText(Find("Label2"))), std::string(VendorWebAddress));
+    EXPECT_EQ(Utf8(WindowText(native.Find("Label2"))), std::string(VendorWebAddress));
 }
 
 bool HasScrollBar(HWND window, LONG_PTR bar) { return (GetWindowLongPtrW(window, GWL_STYLE) & bar) != 0; }
 
 TEST_F(FormLayoutTest, ResizingMovesAndStretchesNothingAndScrollsWhenSmaller)
 {
-    HWND window = form->Handle();
+    HWND form = native.form->Handle();
     std::vector<std::string> before;
     for (const Designed& control : designedControls)
-        before.push_back(Describe(PlaceOf(Find(control.name))));
-    EXPECT_FALSE(HasScrollBar(window, WS_HSCROLL));
-    EXPECT_FALSE(HasScrollBar(window, WS_VSCROLL));
+        before.push_back(Describe(PlaceOf(native.Find(control.name))));
+    EXPECT_FALSE(HasScrollBar(form, WS_HSCROLL));
+    EXPECT_FALSE(HasScrollBar(form, WS_VSCROLL));
 
     // The contents reach 329 pixels right (the receipt and self-test
     // buttons) and 240 down (the web address).
@@ -167,58 +171,58 @@ TEST_F(FormLayoutTest, ResizingMovesAndStretchesNothingAndScrollsWhenSmaller)
                  {250, 500, true, false}, {designedWindow.width, designedWindow.height, false, false}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
-        SetWindowPos(window, nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER);
-        Pump();
+        SetWindowPos(form, nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER);
+        native.Pump();
         RECT outer{};
-        GetWindowRect(window, &outer);
+        GetWindowRect(form, &outer);
         ASSERT_EQ(Describe(outer), Describe(designedWindow.left, designedWindow.top, size.width, size.height));
-        EXPECT_EQ(HasScrollBar(window, WS_HSCROLL), size.horizontal);
-        EXPECT_EQ(HasScrollBar(window, WS_VSCROLL), size.vertical);
+        EXPECT_EQ(HasScrollBar(form, WS_HSCROLL), size.horizontal);
+        EXPECT_EQ(HasScrollBar(form, WS_VSCROLL), size.vertical);
         for (std::size_t i = 0; i < before.size(); ++i)
-            EXPECT_EQ(Describe(PlaceOf(Find(designedControls[i].name))), before[i]) << designedControls[i].name;
+            EXPECT_EQ(Describe(PlaceOf(native.Find(designedControls[i].name))), before[i]) << designedControls[i].name;
     }
 }
 
 TEST_F(FormLayoutTest, ScrollingMovesTheViewAndALargerWindowShowsAllAgain)
 {
-    HWND window = form->Handle();
+    HWND form = native.form->Handle();
     const Designed& receipt = DesignOf("Button1");
-    HWND button = Find(receipt.name);
+    HWND button = native.Find(receipt.name);
     const std::string designedPlace = Describe(receipt.left, receipt.top, receipt.width, receipt.height);
-    SetWindowPos(window, nullptr, 0, 0, 200, 150, SWP_NOMOVE | SWP_NOZORDER);
-    Pump();
-    SendMessageW(window, WM_VSCROLL, SB_LINEDOWN, 0);
-    SendMessageW(window, WM_HSCROLL, SB_LINEDOWN, 0);
-    SendMessageW(window, WM_HSCROLL, SB_LINEDOWN, 0);
+    SetWindowPos(form, nullptr, 0, 0, 200, 150, SWP_NOMOVE | SWP_NOZORDER);
+    native.Pump();
+    SendMessageW(form, WM_VSCROLL, SB_LINEDOWN, 0);
+    SendMessageW(form, WM_HSCROLL, SB_LINEDOWN, 0);
+    SendMessageW(form, WM_HSCROLL, SB_LINEDOWN, 0);
     EXPECT_EQ(Describe(PlaceOf(button)), Describe(receipt.left - 16, receipt.top - 8, receipt.width, receipt.height))
         << "8 pixels a step";
-    SendMessageW(window, WM_VSCROLL, SB_BOTTOM, 0);
+    SendMessageW(form, WM_VSCROLL, SB_BOTTOM, 0);
     RECT client{};
-    GetClientRect(window, &client);
-    EXPECT_EQ(PlaceOf(Find("Label2")).bottom, client.bottom) << "scrolled to the end of the contents";
-    SendMessageW(window, WM_VSCROLL, SB_TOP, 0);
+    GetClientRect(form, &client);
+    EXPECT_EQ(PlaceOf(native.Find("Label2")).bottom, client.bottom) << "scrolled to the end of the contents";
+    SendMessageW(form, WM_VSCROLL, SB_TOP, 0);
     EXPECT_EQ(PlaceOf(button).top, receipt.top);
 
-    SetWindowPos(window, nullptr, 0, 0, 600, 500, SWP_NOMOVE | SWP_NOZORDER);
-    Pump();
+    SetWindowPos(form, nullptr, 0, 0, 600, 500, SWP_NOMOVE | SWP_NOZORDER);
+    native.Pump();
     EXPECT_EQ(Describe(PlaceOf(button)), designedPlace);
 }
 
 TEST_F(FormLayoutTest, AnotherDensityScalesTheWindowItsControlsAndFonts)
 {
-    HWND window = form->Handle();
+    HWND form = native.form->Handle();
     const int left = designedWindow.left;
     const int top = designedWindow.top;
     // Twice the density: every design pixel becomes two.
     RECT proposed{left, top, left + 2 * designedWindow.width, top + 2 * designedWindow.height};
-    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&proposed));
-    Pump();
+    SendMessageW(form, WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&proposed));
+    native.Pump();
     RECT outer{};
-    GetWindowRect(window, &outer);
+    GetWindowRect(form, &outer);
     EXPECT_EQ(Describe(outer), Describe(proposed));
     for (const Designed& control : designedControls) {
         SCOPED_TRACE(control.name);
-        HWND handle = Find(control.name);
+        HWND handle = native.Find(control.name);
         const RECT place = PlaceOf(handle);
         EXPECT_EQ(place.left, 2 * control.left);
         EXPECT_EQ(place.top, 2 * control.top);
@@ -230,17 +234,17 @@ TEST_F(FormLayoutTest, AnotherDensityScalesTheWindowItsControlsAndFonts)
     }
 
     RECT designedRect{left, top, left + designedWindow.width, top + designedWindow.height};
-    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&designedRect));
-    Pump();
+    SendMessageW(form, WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&designedRect));
+    native.Pump();
     const Designed& selfTest = DesignOf("Button6");
-    EXPECT_EQ(Describe(PlaceOf(Find(selfTest.name))),
+    EXPECT_EQ(Describe(PlaceOf(native.Find(selfTest.name))),
               Describe(selfTest.left, selfTest.top, selfTest.width, selfTest.height));
-    EXPECT_EQ(FontOf(Find("Label1")).lfHeight, -DesignOf("Label1").fontHeight);
+    EXPECT_EQ(FontOf(native.Find("Label1")).lfHeight, -DesignOf("Label1").fontHeight);
 }
 
 TEST_F(FormLayoutTest, WindowShowsTheIconMadeFromTheLinuxPicture)
 {
-    const auto icon = reinterpret_cast<HICON>(GetClassLongPtrW(form->Handle(), GCLP_HICON));
+    const auto icon = reinterpret_cast<HICON>(GetClassLongPtrW(native.form->Handle(), GCLP_HICON));
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(IconPicture(icon), XpmPicture());
 }

@@ -16,7 +16,7 @@
 #include "targets.h"
 #include "tool_commands.h"
 #include "win32/application.h"
-#include "window_driver.h"
+#include "win32_window.h"
 #include "window_fixture.h"
 
 namespace rq::test {
@@ -219,7 +219,7 @@ TEST(Program, EmptyFieldShowsTheErrorBoxAndTheWindowGoesOn)
     PostMessageW(cut, BM_CLICK, 0, 0);
     HWND box = nullptr;
     ASSERT_TRUE(program.WaitFor([&] { return (box = program.OpenBox()) != nullptr; })) << "no error box";
-    EXPECT_EQ(DescribeBox(box), "I/O error 105.|rq4700-teste|an icon|OK|owned by the form, which it disables|"
+    EXPECT_EQ(DescribeBox(box), "I/O error 105.|rq4700-teste|an icon|OK|modal|"
                                 "Campo vazio: a saída padrão do programa.\n"
                                 "O programa não tem saída padrão: digite o nome da porta.");
 
@@ -240,10 +240,11 @@ using ShutDownTest = WindowTest;
 
 TEST_F(ShutDownTest, ClosingTheWindowEndsTheLoopWithoutAQuestion)
 {
-    HWND window = form->Handle();
-    PostMessageW(window, WM_CLOSE, 0, 0);
-    EXPECT_EQ(RunMessageLoop(*form), 0);
-    EXPECT_FALSE(IsWindow(window));
+    TForm1& form = *window.Native().form;
+    HWND handle = form.Handle();
+    PostMessageW(handle, WM_CLOSE, 0, 0);
+    EXPECT_EQ(RunMessageLoop(form), 0);
+    EXPECT_FALSE(IsWindow(handle));
     EXPECT_EQ(OpenBox(), nullptr);
 }
 

@@ -11,7 +11,7 @@
 #include <setupapi.h>
 
 #include "port_help/present_ports.h"
-#include "window_driver.h"
+#include "win32_window.h"
 
 namespace rq::test {
 

@@ -2,12 +2,17 @@
 // every character unchanged, and a lone half of a pair kept in bytes that
 // no strict reader takes, so that the port refuses the name.
 
+#include <algorithm>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "targets.h"
+#include "tool_commands.h"
 #include "utf8_text.h"
+#include "win32_window.h"
+#include "window_fixture.h"
 
 namespace rq::test {
 namespace {
@@ -31,6 +36,29 @@ TEST(Utf8FromUtf16, KeepsEveryCharacterAndMarksLoneHalvesOfPairs)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Hex(Utf8FromUtf16(c.text)), c.hex) << c.hex;
+}
+
+using Utf16FieldTest = WindowTest;
+
+// Half of a UTF-16 pair is no character and names nothing anyone typed: the
+// box says so, and nothing is made. (Only Windows hands a window such text:
+// pasted UTF-16. The Qt field gets its text through UTF-8, which holds no
+// lone half.)
+TEST_F(Utf16FieldTest, FieldWithALoneHalfOfAPairShows123)
+{
+    const std::wstring field = WidePath(dir.Path()) + L"\\half-" + wchar_t{0xD834} + L".bin";
+    window.SetFieldUtf16(std::u16string(field.begin(), field.end()));
+    ASSERT_EQ(WindowText(window.Native().Edit1()), field);
+    const auto box = window.WatchForBox();
+    window.Click(ToolCommandNamed("Beep").button);
+    const std::string seen = box->Seen();
+    const std::string first = "I/O error 123.|app_win32_tests|error|OK|modal|Arquivo " + dir.Path() + "\\half-";
+    const std::string cause =
+        ".bin.\nO nome tem um caractere que o Windows não aceita (? * | \" < > ou um caractere de controle): "
+        "digite-o sem ele.";
+    EXPECT_EQ(seen.substr(0, first.size()), first) << seen;
+    EXPECT_EQ(seen.substr(seen.size() - std::min(seen.size(), cause.size())), cause) << seen;
+    EXPECT_EQ(FolderNames(dir.Path()), std::set<std::wstring>{});
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "window_fixture.h"
 
-#include <QApplication>
-
 #include "printer/test_receipt.h"
 
 namespace rq::test {
@@ -9,14 +7,14 @@ namespace rq::test {
 void WindowTest::SetUp()
 {
     ReceiptCooSequence().seed = 0;
-    Start();
-    ASSERT_TRUE(Active());
+    window.Start(lookup);
+    ASSERT_TRUE(window.Active());
 }
 
 void WindowTest::TearDown()
 {
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "an error box was left open";
-    form.reset();
+    EXPECT_FALSE(window.BoxOpen()) << "an error box was left open";
+    window.Close();
 }
 
 }  // namespace rq::test

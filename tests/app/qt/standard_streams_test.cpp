@@ -1,4 +1,7 @@
-#include <new>
+// The error box of a window whose process started without some of its
+// standard streams, as a desktop may start it: each case in a program of
+// its own, app_error_round.
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,13 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-
-#include "port/in_out_error.h"
-#include "qt/application.h"
 #include "targets.h"
 #include "tool_commands.h"
-#include "window_driver.h"
 
 namespace rq::test {
 namespace {
@@ -30,22 +28,20 @@ struct ErrorCase {
 void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
 
 // The program showing the boxes is app_error_round, which is also its title.
+// The window's other boxes are cases of ../window/error_box_cases.cpp.
 const ErrorCase errorCases[] = {
-    {"MissingFolder", "missing/port.bin", {},
-     "Invalid filename.|app_error_round|critical|OK|application modal|"
-     "Arquivo {dir}/missing/port.bin.\nA pasta {dir}/missing não existe."},
     {"EmptyFieldWithoutStandardOutput", "", {STDOUT_FILENO},
-     "I/O error 105.|app_error_round|critical|OK|application modal|"
+     "I/O error 105.|app_error_round|error|OK|modal|"
      "Campo vazio: a saída padrão do programa.\n"
      "O programa não tem saída padrão: digite o nome da porta."},
     {"EmptyFieldWithoutAnyStandardStream", "", {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO},
-     "I/O error 105.|app_error_round|critical|OK|application modal|"
+     "I/O error 105.|app_error_round|error|OK|modal|"
      "Campo vazio: a saída padrão do programa.\n"
      "O programa não tem saída padrão: digite o nome da porta."},
-    // A name that looks like markup is shown as typed.
-    {"MissingFolderWithMarkup", "<b>x/port.bin", {},
-     "Invalid filename.|app_error_round|critical|OK|application modal|"
-     "Arquivo {dir}/<b>x/port.bin.\nA pasta {dir}/<b>x não existe."},
+    // A folder that is not there, in a program that has its streams.
+    {"MissingFolder", "missing/port.bin", {},
+     "Invalid filename.|app_error_round|error|OK|modal|"
+     "Arquivo {dir}/missing/port.bin.\nA pasta {dir}/missing não existe."},
 };
 
 std::string InFolder(std::string text, const std::string& folder)
@@ -55,7 +51,7 @@ std::string InFolder(std::string text, const std::string& folder)
     return text;
 }
 
-class ErrorBoxTest : public ::testing::TestWithParam<ErrorCase> {
+class StandardStreamsTest : public ::testing::TestWithParam<ErrorCase> {
 protected:
     TempDir dir;
 };
@@ -65,7 +61,7 @@ protected:
 // box is read while open; afterwards the focus is back on the button, Feed
 // works at once and nothing is left open. A stream the process started
 // without is held, so that no file opened later takes its place.
-TEST_P(ErrorBoxTest, ShowsTheErrorAndTheWindowGoesOn)
+TEST_P(StandardStreamsTest, ShowsTheErrorAndTheWindowGoesOn)
 {
     const std::string field = *GetParam().field ? dir / GetParam().field : "";
     const std::string feedPath = dir / "feed.bin";
@@ -103,57 +99,8 @@ TEST_P(ErrorBoxTest, ShowsTheErrorAndTheWindowGoesOn)
         EXPECT_EQ(streams[static_cast<std::size_t>(fd)], held[fd]) << "descriptor " << fd;
 }
 
-INSTANTIATE_TEST_SUITE_P(Errors, ErrorBoxTest, ::testing::ValuesIn(errorCases),
+INSTANTIATE_TEST_SUITE_P(Errors, StandardStreamsTest, ::testing::ValuesIn(errorCases),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
-
-TEST(CallHandler, ShowsTheErrorThatLeavesTheHandlerInTheBox)
-{
-    {
-        ErrorBoxWatch box;
-        CallHandler([] { throw EInOutError(32); });
-        EXPECT_EQ(box.Seen(), "I/O error 32.|app_tests|critical|OK|application modal");
-    }
-    {
-        ErrorBoxWatch box;
-        CallHandler([] { throw std::bad_alloc(); });
-        EXPECT_EQ(box.Seen(), "std::bad_alloc.|app_tests|critical|OK|application modal");
-    }
-    {
-        ErrorBoxWatch box;
-        CallHandler([] { throw EInOutError(2); }, [](int code) { return "código " + std::to_string(code); });
-        EXPECT_EQ(box.Seen(), "File not found.|app_tests|critical|OK|application modal|código 2");
-    }
-    {
-        ErrorBoxWatch box;
-        CallHandler([] { throw std::bad_alloc(); }, [](int) { return std::string("never asked"); });
-        EXPECT_EQ(box.Seen(), "std::bad_alloc.|app_tests|critical|OK|application modal")
-            << "only a port failure has a detail";
-    }
-    ErrorBoxWatch none;
-    CallHandler([] {});
-    QCoreApplication::processEvents();
-    EXPECT_EQ(none.Seen(), "no box");
-}
-
-TEST(ApplicationTitle, IsTheProgramFileNameCutAtTheFirstDot)
-{
-    const struct {
-        const char* file;
-        const char* title;
-    } cases[] = {
-        {"/usr/local/bin/rq4700-teste", "rq4700-teste"},
-        {"Rq4700-teste", "Rq4700-teste"},
-        {"/opt/RQ4700-TESTE.EXE", "Rq4700-teste"},
-        {"/home/loja/Teste.Da.Loja", "Teste"},
-        {"/versao.2/teste", "teste"},
-        {"/x/\u00C9CRAN-\u00C7", "\u00C9cran-\u00E7"},
-        {"/x/.oculto", ""},
-        {"/opt/Loja\\RQ4700.exe", "Loja\\rq4700"},  // a backslash is part of the name
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ApplicationTitleFor(QString::fromUtf8(c.file)).toStdString(), c.title) << c.file;
-    EXPECT_EQ(ApplicationTitle().toStdString(), "app_tests");
-}
 
 }  // namespace
 }  // namespace rq::test

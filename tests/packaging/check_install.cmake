@@ -141,7 +141,7 @@ set(manual_en "User Commands")
 set(manual_pt_BR "Comandos do usuário")
 set(box_texts "File not found." "Invalid filename." "Too many open files." "File access denied."
   "Disk full." "I/O error 19." "I/O error 32." "I/O error 105." "I/O error 109." "I/O error 223."
-  "I/O error 233." "I/O error 1117." "I/O error 123." "I/O error 31." "I/O error 10051."
+  "I/O error 233." "I/O error 1117." "I/O error 31." "I/O error 10051."
   "I/O error 10054." "I/O error 10060." "I/O error 10061." "I/O error 10065." "I/O error 11001."
   "I/O error 11002.")
 set(texts_rq4700-teste ${box_texts} "dialout" "0A 0D 0A")

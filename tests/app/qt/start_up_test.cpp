@@ -55,7 +55,8 @@ TEST(StartUp, HelpShowsTheUsageAndTheOptionsOnStandardOutput)
                                    0),
                   0u)
             << run.output;
-        for (const char* text : {"-h, --help", "--version", "-platform", "rq4700-enviar"})
+        for (const char* text :
+             {"-h, --help", "--version", "-platform", "rq4700-enviar", "tcp://HOST", "A.B.C.D:PORTA"})
             EXPECT_NE(run.output.find(text), std::string::npos) << text << " not in\n" << run.output;
         EXPECT_EQ(run.errors, "");
     }

@@ -73,7 +73,7 @@ file(READ ${unpacked}/LEIA-ME.txt readme OFFSET 3)
 foreach(wanted IN ITEMS
     "^Teste RQ-4700 ${VERSION} para Windows de ${BITS} bits\n"
     "Testa a comunicação entre o computador"
-    "\nFile access denied\\.      5    ")
+    "\nFile access denied\\. \\(código 5\\)\n")
   if(NOT readme MATCHES "${wanted}")
     rq_fail("LEIA-ME.txt has no \"${wanted}\":\n${readme}")
   endif()

@@ -1,7 +1,8 @@
 # Unpacks each Debian package of the package check (DEBS) alone, into a tree
 # of its own, as dpkg installs it, and checks that it stands alone: its
 # files, its program answering from that tree with no file of the other
-# packages, every library the program needs present on the system, and for
+# packages, every library the program needs present on the system or named
+# among its dependencies when the program loads it itself, and for
 # rq4700-enviar no Qt anywhere: not among the libraries its program links
 # (readelf), nor among those the loader brings in (ldd), nor in what its
 # dependencies pull in, followed down through the system's packages.
@@ -78,6 +79,14 @@ foreach(package IN LISTS rq_packages)
   set(loaded "${rq_output}")
   if(loaded MATCHES "not found")
     message(FATAL_ERROR "${program} needs a library that is not there:\n${loaded}")
+  endif()
+  # A program that loads libudev itself, when it first lists the ports,
+  # depends on it by name: the loader would not find it otherwise.
+  rq_run(${DPKG_DEB} --field ${deb} Depends)
+  set(depends "${rq_output}")
+  file(STRINGS ${program} udev REGEX "libudev[.]so[.]1" LIMIT_COUNT 1)
+  if(udev AND NOT depends MATCHES "(^|, )libudev1 \\(>= 183\\)(,|\n)")
+    message(FATAL_ERROR "${program} loads libudev.so.1, but ${package} does not depend on libudev1: ${depends}")
   endif()
   if(NOT package STREQUAL "rq4700-enviar")
     continue()

@@ -21,15 +21,17 @@ if(NOT made STREQUAL expected)
 endif()
 
 # The fields each package must have (regular expressions), and the packages
-# it must not name in any relation: the window needs Qt's widgets, the
-# virtual printer Qt's drawing, and the command line no Qt at all.
-set(fields_rq4700-teste "\nDepends: [^\n]*libqt6widgets6 \\(>= "
-  "\nRecommends: rq4700-enviar, rq4700-sim\n")
+# it must not name in any relation: the window needs Qt's widgets and udev
+# (its port list), the virtual printer Qt's drawing, and the command line no
+# Qt at all.
+set(recommends "rq4700-enviar, rq4700-sim")
+if(NOT WITH_SIM)
+  set(recommends rq4700-enviar)
+endif()
+set(fields_rq4700-teste "\nDepends: [^\n]*libqt6widgets6 \\(>= " "\nDepends: [^\n]*libudev1 \\(>= "
+  "\nRecommends: ${recommends}\n")
 set(fields_rq4700-enviar "\nDepends: [^\n]*libc6 \\(>= ")
 set(fields_rq4700-sim "\nDepends: [^\n]*libqt6gui6 \\(>= ")
-if(NOT WITH_SIM)
-  set(fields_rq4700-teste "\nDepends: [^\n]*libqt6widgets6 \\(>= " "\nRecommends: rq4700-enviar\n")
-endif()
 # What each description must mention: the network names where the package
 # reaches or plays a network printer.
 set(mentions "tcp://HOST" "A.B.C.D:PORTA")

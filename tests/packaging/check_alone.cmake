@@ -13,9 +13,12 @@ file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
 # The libraries a program without a window may link: the C and C++ run-time
-# and udev's.
+# and udev's; in a build under the sanitizers (SANITIZED), theirs too.
 set(allowed_libraries "libc\\.so\\.6" "ld-linux[-a-z0-9_]*\\.so\\.[0-9]+" "libm\\.so\\.6"
   "libstdc\\+\\+\\.so\\.6" "libgcc_s\\.so\\.1" "libudev\\.so\\.1")
+if(SANITIZED)
+  list(APPEND allowed_libraries "libasan\\.so\\.[0-9]+" "libubsan\\.so\\.[0-9]+")
+endif()
 list(JOIN allowed_libraries "|" allowed_libraries)
 
 # The names in a relation field: "a (>= 1), b | c:any" -> a;b;c.

@@ -1,4 +1,3 @@
-#include <clocale>
 #include <string>
 #include <vector>
 
@@ -9,9 +8,6 @@
 int main(int argc, char* argv[])
 {
     using namespace rq::cli;
-
-    // The receipt writes date and time in the user's regional formats.
-    std::setlocale(LC_TIME, "");
 
     const std::vector<std::string> line = CommandLine(argc, argv);
     std::vector<const char*> words;

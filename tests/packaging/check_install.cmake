@@ -1,13 +1,23 @@
 # Installs the build into a fresh prefix and checks what landed there: the
 # files, the programs' mode, the desktop entry, the icons, the software
-# centres' entry, the copyright file, the changelog and the manual pages.
+# centres' entry, the copyright files, the changelogs and the manual pages;
+# and each package's part of the install, alone in a prefix of its own.
 include(${CMAKE_CURRENT_LIST_DIR}/expected_files.cmake)
 
 file(REMOVE_RECURSE ${WORK})
+foreach(package IN LISTS rq_packages)
+  string(REGEX REPLACE "^rq4700-" "" component ${package})
+  set(prefix ${WORK}/components/${package})
+  rq_run(${CMAKE_COMMAND} --install ${BUILD_DIR} --component ${component} --prefix ${prefix})
+  file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE ${prefix} ${prefix}/*)
+  rq_check_files("component ${component} installed under ${prefix}" "${found}" "${rq_files_${package}}")
+endforeach()
+file(REMOVE_RECURSE ${WORK}/components)
+
 rq_run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK})
 
 file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE ${WORK} ${WORK}/*)
-rq_check_files("installed under ${WORK}" "${found}")
+rq_check_files("installed under ${WORK}" "${found}" "${rq_expected_files}")
 
 foreach(file IN LISTS rq_expected_files)
   if(file MATCHES "^bin/")
@@ -47,7 +57,8 @@ if(NOT picture MATCHES "<svg xmlns=\"http://www.w3.org/2000/svg\"[^>]* viewBox=\
   message(FATAL_ERROR "${svg} is no 32 x 32 SVG picture")
 endif()
 
-# The software centres' entry: valid, and naming what the install holds.
+# The software centres' entry: valid, and naming what the window's package
+# holds.
 # Kept hint: cid-maybe-not-rdns, as the vendor's domain is the reserved
 # torvi.example, whose top level the validator does not know.
 file(GLOB metainfo ${WORK}/share/metainfo/*.metainfo.xml)
@@ -60,7 +71,7 @@ rq_check_report("appstreamcli validate ${metainfo}" "${report}" "cid-maybe-not-r
 file(READ ${metainfo} component)
 string(REGEX MATCHALL "<binary>[^<]*</binary>" binaries "${component}")
 set(expected_binaries)
-foreach(file IN LISTS rq_expected_files)
+foreach(file IN LISTS rq_files_rq4700-teste)
   if(file MATCHES "^bin/(.*)$")
     list(APPEND expected_binaries "<binary>${CMAKE_MATCH_1}</binary>")
   endif()
@@ -76,25 +87,15 @@ foreach(text IN ITEMS "<launchable type=\"desktop-id\">rq4700-teste.desktop</lau
   endif()
 endforeach()
 
-# The machine-readable copyright file carries the licence's text as LICENSE
-# has it, its empty lines written " .".
-set(copyright ${WORK}/share/doc/rq4700-teste/copyright)
-file(READ ${copyright} text)
+# Each package's machine-readable copyright file carries the licence's text
+# as LICENSE has it, its empty lines written " ."; its changelog is one entry
+# for this version, in its own name.
 file(READ ${LICENSE} licence)
 if(NOT licence MATCHES "\nCopyright \\(c\\) ([^\n]+)\n\n(.*[^\n])\n*$")
   message(FATAL_ERROR "${LICENSE}: no copyright line and text")
 endif()
 set(holder "${CMAKE_MATCH_1}")
 set(licence_text "${CMAKE_MATCH_2}")
-if(NOT text MATCHES "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
-    OR NOT text MATCHES "\nFiles: \\*\nCopyright: ([^\n]+)\nLicense: Expat\n(.*[^\n])\n*$"
-    OR NOT CMAKE_MATCH_1 STREQUAL holder)
-  message(FATAL_ERROR "${copyright} is not the copyright file of ${holder}:\n${text}")
-endif()
-string(REGEX REPLACE "(^|\n) \\.?" "\\1" body "${CMAKE_MATCH_2}")
-if(NOT body STREQUAL licence_text)
-  message(FATAL_ERROR "${copyright}: the licence's text differs from ${LICENSE}:\n${body}")
-endif()
 
 # Compressed as Debian does (gzip -9n: no name, no time, best compression),
 # and unpacked to unpacked.
@@ -106,20 +107,41 @@ function(rq_unpack_debian_gzip file unpacked)
   execute_process(COMMAND gzip -dc ${file} OUTPUT_FILE ${unpacked} COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
 
-# The changelog is one entry for this version.
-set(changelog ${WORK}/share/doc/rq4700-teste/changelog.gz)
-rq_unpack_debian_gzip(${changelog} ${WORK}/changelog)
-rq_run(${DPKG_PARSECHANGELOG} -l ${WORK}/changelog)
-foreach(field IN ITEMS "Source: rq4700-teste" "Version: ${VERSION}" "Distribution: unstable"
-    "Maintainer: Torvi <suporte@torvi.example>")
-  if(NOT rq_output MATCHES "(^|\n)${field}\n")
-    message(FATAL_ERROR "${changelog}: no \"${field}\" in\n${rq_output}")
+set(release_timestamps)
+foreach(package IN LISTS rq_packages)
+  set(copyright ${WORK}/share/doc/${package}/copyright)
+  file(READ ${copyright} text)
+  if(NOT text MATCHES "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+      OR NOT text MATCHES "\nUpstream-Name: ${package}\n"
+      OR NOT text MATCHES "\nFiles: \\*\nCopyright: ([^\n]+)\nLicense: Expat\n(.*[^\n])\n*$"
+      OR NOT CMAKE_MATCH_1 STREQUAL holder)
+    message(FATAL_ERROR "${copyright} is not the copyright file of ${package} by ${holder}:\n${text}")
   endif()
+  string(REGEX REPLACE "(^|\n) \\.?" "\\1" body "${CMAKE_MATCH_2}")
+  if(NOT body STREQUAL licence_text)
+    message(FATAL_ERROR "${copyright}: the licence's text differs from ${LICENSE}:\n${body}")
+  endif()
+
+  set(changelog ${WORK}/share/doc/${package}/changelog.gz)
+  rq_unpack_debian_gzip(${changelog} ${WORK}/changelog-${package})
+  rq_run(${DPKG_PARSECHANGELOG} -l ${WORK}/changelog-${package})
+  foreach(field IN ITEMS "Source: ${package}" "Version: ${VERSION}" "Distribution: unstable"
+      "Maintainer: Torvi <suporte@torvi.example>")
+    if(NOT rq_output MATCHES "(^|\n)${field}\n")
+      message(FATAL_ERROR "${changelog}: no \"${field}\" in\n${rq_output}")
+    endif()
+  endforeach()
+  if(NOT rq_output MATCHES "\nTimestamp: ([0-9]+)\n")
+    message(FATAL_ERROR "${changelog}: no time stamp in\n${rq_output}")
+  endif()
+  list(APPEND release_timestamps ${CMAKE_MATCH_1})
 endforeach()
-if(NOT rq_output MATCHES "\nTimestamp: ([0-9]+)\n")
-  message(FATAL_ERROR "${changelog}: no time stamp in\n${rq_output}")
+list(REMOVE_DUPLICATES release_timestamps)
+list(LENGTH release_timestamps count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "the changelogs give more than one release time: [${release_timestamps}]")
 endif()
-set(release_timestamp ${CMAKE_MATCH_1})
+set(release_timestamp ${release_timestamps})
 
 # PNG signature, then the IHDR chunk with width and height 32.
 file(READ ${WORK}/share/icons/hicolor/32x32/apps/rq4700-teste.png header HEX LIMIT 24)

@@ -1,8 +1,9 @@
-# What an install puts under its prefix, and the check that a listing holds
-# exactly that. Included by the install and package checks.
-set(rq_expected_files
+# What an install puts under its prefix, package by package, and the check
+# that a listing holds exactly that. Included by the install and package
+# checks. rq_packages: the packages; rq_files_PACKAGE: each one's files;
+# rq_expected_files: all of them, as an install of the whole build has them.
+set(rq_files_rq4700-teste
   bin/rq4700-teste
-  bin/rq4700-enviar
   share/applications/rq4700-teste.desktop
   share/doc/rq4700-teste/changelog.gz
   share/doc/rq4700-teste/copyright
@@ -10,25 +11,39 @@ set(rq_expected_files
   share/icons/hicolor/scalable/apps/rq4700-teste.svg
   share/metainfo/example.torvi.rq4700_teste.metainfo.xml
   share/man/man1/rq4700-teste.1.gz
+  share/man/pt_BR/man1/rq4700-teste.1.gz)
+set(rq_files_rq4700-enviar
+  bin/rq4700-enviar
+  share/doc/rq4700-enviar/changelog.gz
+  share/doc/rq4700-enviar/copyright
   share/man/man1/rq4700-enviar.1.gz
-  share/man/pt_BR/man1/rq4700-teste.1.gz
   share/man/pt_BR/man1/rq4700-enviar.1.gz)
+set(rq_files_rq4700-sim
+  bin/rq4700-sim
+  share/doc/rq4700-sim/changelog.gz
+  share/doc/rq4700-sim/copyright
+  share/man/man1/rq4700-sim.1.gz
+  share/man/pt_BR/man1/rq4700-sim.1.gz)
+set(rq_packages rq4700-teste rq4700-enviar)
 if(WITH_SIM)
-  list(APPEND rq_expected_files
-    bin/rq4700-sim
-    share/man/man1/rq4700-sim.1.gz
-    share/man/pt_BR/man1/rq4700-sim.1.gz)
+  list(APPEND rq_packages rq4700-sim)
 endif()
+set(rq_expected_files)
+foreach(package IN LISTS rq_packages)
+  list(SORT rq_files_${package})
+  list(APPEND rq_expected_files ${rq_files_${package}})
+endforeach()
 list(SORT rq_expected_files)
 
-function(rq_check_files what found)
+# Fails unless found (a list of files) is expected, no more, no less.
+function(rq_check_files what found expected)
   list(SORT found)
-  set(missing ${rq_expected_files})
+  set(missing ${expected})
   if(found)
     list(REMOVE_ITEM missing ${found})
   endif()
   set(unexpected ${found})
-  list(REMOVE_ITEM unexpected ${rq_expected_files})
+  list(REMOVE_ITEM unexpected ${expected})
   if(missing OR unexpected)
     message(FATAL_ERROR "${what}: missing [${missing}], unexpected [${unexpected}]")
   endif()

@@ -8,6 +8,7 @@
 
 #include "error_display.h"
 #include "port_help/port_devices_win32.h"
+#include "win32/form_scale.h"
 
 namespace rq {
 
@@ -159,7 +160,7 @@ void PortSuggestions::Fill(bool filtered)
 // filters the lines, so that the list does not jump as one types.
 void PortSuggestions::Place()
 {
-    const UINT dpi = GetDpiForWindow(form_);
+    const UINT dpi = WindowDpi(form_);
     const auto font = reinterpret_cast<HFONT>(SendMessageW(field_, WM_GETFONT, 0, 0));
     SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
@@ -180,9 +181,9 @@ void PortSuggestions::Place()
     }
     const int rows = std::clamp(count, 1, VisibleRows);
     const auto rowHeight = static_cast<int>(SendMessageW(list_, LB_GETITEMHEIGHT, 0, 0));
-    const int scrollBar = count > VisibleRows ? GetSystemMetricsForDpi(SM_CXVSCROLL, dpi) : 0;
+    const int scrollBar = count > VisibleRows ? SystemMetricForDpi(SM_CXVSCROLL, dpi) : 0;
     RECT outer{0, 0, widest + MulDiv(8, static_cast<int>(dpi), 96) + scrollBar, rows * rowHeight};
-    AdjustWindowRectExForDpi(&outer, ListStyle, FALSE, ListExtendedStyle, dpi);
+    AdjustWindowRectForDpi(outer, ListStyle, ListExtendedStyle, dpi);
 
     RECT field{};
     GetWindowRect(field_, &field);

@@ -72,11 +72,28 @@ void PortSuggestions::Close()
 
 bool PortSuggestions::TranslateKey(const MSG& message)
 {
-    // Alt+Down comes as a system key.
-    if ((message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) || message.hwnd != field_)
+    if (message.hwnd != field_)
         return false;
+    // Alt let go ends a chord the list took (Alt+Down): the key the list
+    // took never reached the window's default handling, which would take
+    // this for Alt pressed alone and enter the menu mode, whose loop takes
+    // the next keys. The release is the list's too, whichever key comes up
+    // first, and whether it comes as a system key or not.
+    if ((message.message == WM_SYSKEYUP || message.message == WM_KEYUP) && message.wParam == VK_MENU &&
+        altChordTaken_) {
+        altChordTaken_ = false;
+        return true;
+    }
+    // Alt+Down comes as a system key.
+    if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN)
+        return false;
+    const bool alt = GetKeyState(VK_MENU) < 0;
+    if (message.wParam == VK_MENU && !(message.lParam & (LPARAM{1} << 30)))
+        altChordTaken_ = false;  // a new press of Alt
     bool taken = false;
-    CallHandler([&] { taken = Key(message.wParam, GetKeyState(VK_MENU) < 0); });
+    CallHandler([&] { taken = Key(message.wParam, alt); });
+    if (taken && alt)
+        altChordTaken_ = true;
     return taken;
 }
 

@@ -55,7 +55,7 @@ private:
             if (sent->message == WM_ENTERMENULOOP) {
                 watching_->Note("menu loop");
                 // The loop dispatches the thread's timers: the first one ends it.
-                SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR timer, DWORD) {
+                SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR timer, DWORD) CALLBACK -> void {
                     KillTimer(nullptr, timer);
                     EndMenu();
                 });

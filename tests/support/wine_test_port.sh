@@ -14,8 +14,8 @@
 # whatever ran there before.
 #
 # stop takes the mapping and the links out again, for a terminal's number is
-# given out again once it is gone; then it ends the session and the
-# recorder and removes FOLDER. It may run any number of times.
+# given out again once it is gone; it ends the session and the recorder and
+# removes FOLDER. It may run any number of times.
 set -eu
 action=$1
 folder=$2
@@ -42,17 +42,20 @@ stop_capture() {
     fi
 }
 
+# The links go too, the terminal's and those Wine made for the machine's
+# own ports meanwhile under the next free names (COM2 for /dev/ttyS0): the
+# next session makes them afresh from the registry, as in a new prefix.
 unmap() {
     [ -f "$WINEPREFIX/system.reg" ] || return 0
-    terminal=$(cat "$folder/terminal" 2>/dev/null || true)
     for port in $ports; do
         quiet "$wine" reg delete 'HKLM\Software\Wine\Ports' /v "$port" /f || true
-        link=$WINEPREFIX/dosdevices/$(echo "$port" | tr 'A-Z' 'a-z')
-        if [ -n "$terminal" ] && [ "$(readlink "$link" || true)" = "$terminal" ]; then
+    done
+    stop_session
+    for link in "$WINEPREFIX"/dosdevices/com* "$WINEPREFIX"/dosdevices/lpt*; do
+        if [ -L "$link" ]; then
             rm -f "$link"
         fi
     done
-    stop_session
 }
 
 case $action in

@@ -8,6 +8,20 @@ add_library(rq::options ALIAS rq_options)
 target_compile_features(rq_options INTERFACE cxx_std_17)
 target_compile_options(rq_options INTERFACE
   $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic -Wshadow>)
+# The Windows programs start on Windows 7 and later: told so, the system's
+# headers declare no call that came after it, and such a call must be looked
+# up at run time, with a fallback (the zip's test reads what the programs
+# import). The tests run under Wine alone and also check what the newer
+# systems do: a folder or target with RQ_ANY_WINDOWS set sees every call.
+if(WIN32)
+  define_property(DIRECTORY PROPERTY RQ_ANY_WINDOWS INHERITED
+    BRIEF_DOCS "Code of this folder may call what Windows 7 lacks")
+  define_property(TARGET PROPERTY RQ_ANY_WINDOWS INHERITED
+    BRIEF_DOCS "This target may call what Windows 7 lacks")
+  set(rq_windows $<IF:$<BOOL:$<TARGET_PROPERTY:RQ_ANY_WINDOWS>>,0x0A00,0x0601>)
+  target_compile_definitions(rq_options INTERFACE _WIN32_WINNT=${rq_windows} WINVER=${rq_windows})
+endif()
+
 if(RQ_SANITIZE)
   target_compile_options(rq_options INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

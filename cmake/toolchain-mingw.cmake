@@ -23,14 +23,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
 # Debian keeps its Wine loaders out of PATH, in /usr/lib/wine. The tests'
-# Wine prefix lives in the build folder unless WINEPREFIX says else. A new
-# prefix is made for the build's Windows: left to itself, even the 32-bit
-# loader makes a 64-bit one, so the launchers run with WINEARCH set
-# (scripts/test-windows.sh reads it from the cache).
+# Wine prefix, RQ_WINE_PREFIX, lives in the build folder. A new prefix is
+# made for the build's Windows: left to itself, even the 32-bit loader makes
+# a 64-bit one, so the launchers run with WINEARCH set.
 find_program(RQ_WINE NAMES ${RQ_WINE_NAMES} HINTS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 set(RQ_WINE_ARCH ${RQ_WINE_ARCH} CACHE STRING "The Windows of the tests' Wine prefix (WINEARCH)" FORCE)
 set(RQ_WINE_SHELL /usr/bin/env WINEARCH=${RQ_WINE_ARCH} /bin/sh)
+set(RQ_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
 if(RQ_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR
-    ${RQ_WINE_SHELL} ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh ${CMAKE_BINARY_DIR}/wine-prefix ${RQ_WINE})
+    ${RQ_WINE_SHELL} ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh ${RQ_WINE_PREFIX} ${RQ_WINE})
 endif()

@@ -1,16 +1,16 @@
 #!/bin/sh
 # CTest's emulator for the Windows build: wine-run.sh PREFIX WINE PROGRAM [ARGS...]
 #
-# Runs the program quietly in the Wine prefix the tests share: $WINEPREFIX
-# when set, else PREFIX (in the build folder). Wine's server and its session
-# processes are started here, once and with no terminal or pipe attached: a
-# server started by a test would keep CTest's output pipes open after the
-# test ended, and a server that stops between tests costs seconds per test.
-# Whoever starts a server with -p (scripts/test-windows.sh) stops it again
-# with wineserver -k; one started here stops by itself a minute after the
-# last program.
+# Runs the program quietly in the Wine prefix the tests share, PREFIX (in
+# the build folder), whatever WINEPREFIX says: the tests point its COM1 at a
+# terminal of their own, which no prefix of the user's may get. Wine's
+# server and its session processes are started here, once and with no
+# terminal or pipe attached: a server started by a test would keep CTest's
+# output pipes open after the test ended, and a server that stops between
+# tests costs seconds per test. It stops by itself a minute after the last
+# program, or when CTest's last test of the prefix stops it (wine-stop.sh).
 set -eu
-export WINEPREFIX="${WINEPREFIX:-$1}"
+export WINEPREFIX=$1
 wine=$2
 shift 2
 . "$(dirname "$0")/wine-env.sh"

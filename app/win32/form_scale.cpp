@@ -12,14 +12,16 @@ namespace {
 constexpr int DesignDpi = 96;
 constexpr int ScrollLine = 8;  // design pixels a scroll-bar arrow moves
 
-// GetDpiForWindow came with Windows 10; before it, one density for all.
-UINT DpiOf(HWND window)
+// A call of the system's user32.dll, or nullptr where it has none.
+template <typename Call>
+Call User32Call(const char* name)
 {
-    using GetDpiForWindowCall = UINT(WINAPI*)(HWND);
-    static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowCall>(
-        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-    if (getDpiForWindow)
-        return getDpiForWindow(window);
+    return reinterpret_cast<Call>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
+UINT SystemDpi()
+{
     HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
@@ -28,13 +30,37 @@ UINT DpiOf(HWND window)
 
 }  // namespace
 
+UINT WindowDpi(HWND window)
+{
+    static const auto getDpiForWindow = User32Call<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
+    return getDpiForWindow ? getDpiForWindow(window) : SystemDpi();
+}
+
+int SystemMetricForDpi(int index, UINT dpi)
+{
+    static const auto getSystemMetricsForDpi = User32Call<int(WINAPI*)(int, UINT)>("GetSystemMetricsForDpi");
+    if (getSystemMetricsForDpi)
+        return getSystemMetricsForDpi(index, dpi);
+    return MulDiv(GetSystemMetrics(index), static_cast<int>(dpi), static_cast<int>(SystemDpi()));
+}
+
+void AdjustWindowRectForDpi(RECT& rect, DWORD style, DWORD extendedStyle, UINT dpi)
+{
+    static const auto adjustWindowRectExForDpi =
+        User32Call<BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT)>("AdjustWindowRectExForDpi");
+    if (adjustWindowRectExForDpi)
+        adjustWindowRectExForDpi(&rect, style, FALSE, extendedStyle, dpi);
+    else
+        AdjustWindowRectEx(&rect, style, FALSE, extendedStyle);
+}
+
 FormScale::FormScale(std::wstring fontName) : fontName_(std::move(fontName)) {}
 
 void FormScale::Attach(HWND window) noexcept { window_ = window; }
 
 void FormScale::Start(int designWidth, int designHeight)
 {
-    dpi_ = DpiOf(window_);
+    dpi_ = WindowDpi(window_);
     if (dpi_ != DesignDpi)
         SetWindowPos(window_, nullptr, 0, 0, Scaled(designWidth), Scaled(designHeight),
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

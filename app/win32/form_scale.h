@@ -11,6 +11,13 @@
 
 namespace rq {
 
+// The density calls that came with Windows 10 (version 1607), looked up at
+// run time: the program starts on Windows 7 too. Before them, every window
+// has the system's one density, and the system's sizes are made for it.
+UINT WindowDpi(HWND window);
+int SystemMetricForDpi(int index, UINT dpi);
+void AdjustWindowRectForDpi(RECT& rect, DWORD style, DWORD extendedStyle, UINT dpi);
+
 // The form at the density of its monitor: every control placed and sized as
 // designed at 96 dots per inch, scaled to the density; labels as large as
 // their text. One font is made for each designed height and weight, at that

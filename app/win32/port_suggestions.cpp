@@ -8,6 +8,7 @@
 
 #include "error_display.h"
 #include "port_help/port_devices_win32.h"
+#include "win32/form_scale.h"
 
 namespace rq {
 
@@ -71,11 +72,28 @@ void PortSuggestions::Close()
 
 bool PortSuggestions::TranslateKey(const MSG& message)
 {
-    // Alt+Down comes as a system key.
-    if ((message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) || message.hwnd != field_)
+    if (message.hwnd != field_)
         return false;
+    // Alt let go ends a chord the list took (Alt+Down): the key the list
+    // took never reached the window's default handling, which would take
+    // this for Alt pressed alone and enter the menu mode, whose loop takes
+    // the next keys. The release is the list's too, whichever key comes up
+    // first, and whether it comes as a system key or not.
+    if ((message.message == WM_SYSKEYUP || message.message == WM_KEYUP) && message.wParam == VK_MENU &&
+        altChordTaken_) {
+        altChordTaken_ = false;
+        return true;
+    }
+    // Alt+Down comes as a system key.
+    if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN)
+        return false;
+    const bool alt = GetKeyState(VK_MENU) < 0;
+    if (message.wParam == VK_MENU && !(message.lParam & (LPARAM{1} << 30)))
+        altChordTaken_ = false;  // a new press of Alt
     bool taken = false;
-    CallHandler([&] { taken = Key(message.wParam, GetKeyState(VK_MENU) < 0); });
+    CallHandler([&] { taken = Key(message.wParam, alt); });
+    if (taken && alt)
+        altChordTaken_ = true;
     return taken;
 }
 
@@ -159,7 +177,7 @@ void PortSuggestions::Fill(bool filtered)
 // filters the lines, so that the list does not jump as one types.
 void PortSuggestions::Place()
 {
-    const UINT dpi = GetDpiForWindow(form_);
+    const UINT dpi = WindowDpi(form_);
     const auto font = reinterpret_cast<HFONT>(SendMessageW(field_, WM_GETFONT, 0, 0));
     SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
@@ -180,9 +198,9 @@ void PortSuggestions::Place()
     }
     const int rows = std::clamp(count, 1, VisibleRows);
     const auto rowHeight = static_cast<int>(SendMessageW(list_, LB_GETITEMHEIGHT, 0, 0));
-    const int scrollBar = count > VisibleRows ? GetSystemMetricsForDpi(SM_CXVSCROLL, dpi) : 0;
+    const int scrollBar = count > VisibleRows ? SystemMetricForDpi(SM_CXVSCROLL, dpi) : 0;
     RECT outer{0, 0, widest + MulDiv(8, static_cast<int>(dpi), 96) + scrollBar, rows * rowHeight};
-    AdjustWindowRectExForDpi(&outer, ListStyle, FALSE, ListExtendedStyle, dpi);
+    AdjustWindowRectForDpi(outer, ListStyle, ListExtendedStyle, dpi);
 
     RECT field{};
     GetWindowRect(field_, &field);

@@ -31,7 +31,8 @@ public:
     void Close();
 
     // A key in the field, before the message loop translates it: true when
-    // it was the list's, and the loop then does nothing more with it.
+    // it was the list's, and the loop then does nothing more with it. So is
+    // Alt let go after a key pressed with it that the list took.
     bool TranslateKey(const MSG& message);
     // The field's text has changed (EN_CHANGE).
     void FieldChanged();
@@ -53,6 +54,7 @@ private:
     PortLookup lookup_;
     std::vector<PresentPort> ports_;  // as looked up when the list opened
     std::vector<std::string> names_;  // of the lines shown; none for a line that says there is none
+    bool altChordTaken_ = false;      // the list took a key pressed with the Alt now held
 };
 
 }  // namespace rq

@@ -5,7 +5,7 @@
 #   drain_before_close_win32.sh EMULATOR... PORT_TESTS
 #
 # Runs the case SerialPortTest.CloseLetsThePortTakeEveryByteFirst under
-# strace. The case writes 1D 56 00 to COM1, which scripts/test-windows.sh
+# strace. The case writes 1D 56 00 to COM1, which the fixture wine_test_port
 # leads to a pseudo-terminal; a pseudo-terminal takes bytes as they are
 # written, so only the calls show the difference: on that descriptor the
 # next call after the write must be the drain (ioctl TCSBRK, tcdrain's), and

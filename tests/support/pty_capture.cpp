@@ -1,5 +1,5 @@
-// A Linux program for the Windows tests under Wine, built and started by
-// scripts/test-windows.sh:
+// A Linux program for the Windows tests under Wine, built with the machine's
+// own compiler and started by the fixture wine_test_port (wine_test_port.sh):
 //
 //   pty_capture RECORD READY
 //

@@ -37,17 +37,23 @@ bool RunningUnderWine()
 
 WineTestPort::WineTestPort()
 {
-    const std::string terminal = Environment("RQ_WINE_TEST_PTY");
-    capture_ = Environment("RQ_WINE_TEST_CAPTURE");
-    if (!RunningUnderWine() || terminal.empty() || capture_.empty()) {
+    const std::string folder = Environment("RQ_WINE_TEST_PORT");
+    if (!RunningUnderWine() || folder.empty()) {
         skipped_ = true;
-        problem_ = "COM1 leads to no test terminal here; scripts/test-windows.sh points it at one under Wine";
+        problem_ = "COM1 leads to the test terminal only in the cases CTest runs with its lock, wine_test_port "
+                   "(tests/CMakeLists.txt: rq_discover_tests)";
         return;
     }
-    if (terminal.compare(0, 9, "/dev/pts/") != 0) {
-        problem_ = "RQ_WINE_TEST_PTY is " + terminal + ", not a pseudo-terminal: the ports stay closed";
+    // The fixture's folder, as Linux names it: Wine's drive Z: is the root.
+    const std::string windowsFolder = "Z:" + folder;
+    const std::string terminalFile = windowsFolder + "/terminal";
+    std::string terminal = Exists(terminalFile) ? ReadFile(terminalFile) : "";
+    if (terminal.compare(0, 9, "/dev/pts/") != 0 || terminal.back() != '\n') {
+        problem_ = terminalFile + " names no pseudo-terminal: the ports stay closed";
         return;
     }
+    terminal.pop_back();
+    capture_ = windowsFolder + "/record.bin";
     for (const char* port : portNames) {
         const std::string target = WinePortTarget(port);
         if (target != terminal) {

@@ -1,9 +1,11 @@
 #pragma once
 
-// COM1, COM12 and LPT12 under Wine, pointed by scripts/test-windows.sh at a
-// pseudo-terminal in raw mode whose every byte pty_capture records in a file.
-// The script names both in the environment: RQ_WINE_TEST_PTY (the terminal's
-// path) and RQ_WINE_TEST_CAPTURE (the record, as a Windows path).
+// COM1, COM12 and LPT12 under Wine, pointed by CTest's fixture
+// wine_test_port (wine_test_port.sh) at a pseudo-terminal in raw mode whose
+// every byte pty_capture records in a file. The cases that hold the
+// fixture's lock are told its folder, as Linux names it, in
+// RQ_WINE_TEST_PORT: the terminal's path is in its file "terminal", the
+// record is "record.bin".
 
 #include <string>
 

@@ -1,7 +1,8 @@
 # Makes the zip from the build, as `cpack --preset windows` does (it first
 # brings the build up to date), and checks it as a user gets it: its name
-# and files, programs for its processor with no debug sections, texts that
-# Notepad shows from Windows 7 on, and the programs themselves under Wine.
+# and files, programs for its processor with no debug sections and of the
+# size the documents give, texts that Notepad shows from Windows 7 on, and
+# the programs themselves under Wine.
 
 function(rq_fail)
   string(JOIN "" message ${ARGN})
@@ -42,6 +43,27 @@ foreach(program IN ITEMS rq4700-teste.exe rq4700-enviar.exe)
     rq_fail("${program} carries debug sections:\n${sections}")
   endif()
 endforeach()
+
+# The window program is as large as the sentence of SIZES says for this
+# build, within a tenth either way (in KB of 1024 bytes, as Windows counts).
+file(READ ${SIZES} sizes)
+string(REGEX REPLACE "[ \t\r\n]+" " " sizes "${sizes}")
+if(NOT sizes MATCHES "`rq4700-teste\\.exe` is ([0-9]+) KB in the 64-bit build, ([0-9]+) KB in the 32-bit one")
+  rq_fail("${SIZES} has no sentence \"`rq4700-teste.exe` is N KB in the 64-bit build, M KB in the 32-bit one\"")
+endif()
+if(BITS EQUAL 64)
+  set(stated ${CMAKE_MATCH_1})
+else()
+  set(stated ${CMAKE_MATCH_2})
+endif()
+file(SIZE ${unpacked}/rq4700-teste.exe bytes)
+math(EXPR measured "(${bytes} + 512) / 1024")
+math(EXPR least "${stated} * 9 / 10")
+math(EXPR most "${stated} * 11 / 10")
+if(measured LESS least OR measured GREATER most)
+  rq_fail("${SIZES} says rq4700-teste.exe is ${stated} KB in the ${BITS}-bit build, but it is ${measured} KB "
+          "(${bytes} bytes): write that in the sentence")
+endif()
 
 # A file's bytes as "xx " each: file(READ) without HEX drops carriage
 # returns.

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "port/port_address.h"
 #include "port_help/present_ports.h"
 
 // What the error box says beneath its first line when an action on a port
@@ -19,12 +20,16 @@ struct PortHolder {
 };
 
 struct PortFacts {
-    enum class Target { StandardOutput, Device, File };
+    enum class Target { StandardOutput, Device, File, Network };
     Target target = Target::File;
     std::string typed;   // the name as typed
     std::string tooLong;  // for a name longer than the system takes: its limit ("259 bytes")
-    std::string opened;  // what the system was handed: the device COM1 leads to, a file's full path
-    std::string leadsTo;  // where a link leads, when opened is one
+    bool zeroByte = false;  // the name holds one
+    std::string opened;  // a device or file's full path; a network printer as HOST:PORT
+    std::string reaches;  // the device a name the system hands on as another reaches (COM1: /dev/ttyS0)
+    std::string leadsTo;  // where a link on the way leads
+    bool landsInDevices = false;  // refused: it would be made in /dev, where nothing is
+    NetworkNameFault networkFault = NetworkNameFault::None;  // why a network name is malformed
     bool exists = false;
     bool folder = false;         // opened is a folder
     std::string brokenFolder;    // the first folder on the way that is absent, or not a folder
@@ -35,10 +40,15 @@ struct PortFacts {
     std::vector<PresentPort> present;   // for a device that is not there: the ports that are
 };
 
-// Each system's part: the facts of name after an action on it failed with
-// code, looked up only as far as that code needs (the holders for 5 and 32,
-// the ports present for a device that is not there, from lookup).
-PortFacts GatherPortFacts(int code, std::string_view name, const PortLookup& lookup);
+// The facts of address after an action on it failed with code: what the
+// address says, and what the system tells of it now, looked up only as far
+// as that code needs (the holders for 5 and 32, the ports present for a
+// device that is not there, from lookup).
+PortFacts GatherPortFacts(int code, const PortAddress& address, const PortLookup& lookup);
+
+// Each system's part of it (port_diagnosis_linux.cpp, ..._win32.cpp), on
+// the facts of the address alone.
+void AddSystemFacts(int code, const PortAddress& address, const PortLookup& lookup, PortFacts& facts);
 
 // The lines beneath the box's first line, joined by "\n"; empty when there
 // is nothing to add.
@@ -49,7 +59,7 @@ std::string DiagnosisText(int code, const PortFacts& facts);
 inline std::string PortDiagnosis(int code, std::string_view name, const PortLookup& lookup) noexcept
 {
     try {
-        return DiagnosisText(code, GatherPortFacts(code, name, lookup));
+        return DiagnosisText(code, GatherPortFacts(code, ReadPortName(name), lookup));
     } catch (...) {
         return {};
     }
@@ -57,6 +67,6 @@ inline std::string PortDiagnosis(int code, std::string_view name, const PortLook
 
 // The port field's tooltip: the whole name and, for a name the system hands
 // on as another (COM1), the device it reaches.
-std::string PortNameHint(std::string_view name);
+std::string PortNameHint(const PortAddress& address);
 
 }  // namespace rq

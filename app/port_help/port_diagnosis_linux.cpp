@@ -16,7 +16,6 @@
 #include <unistd.h>
 
 #include "port/error_codes.h"
-#include "port/port_name.h"
 #include "port_help/port_access_linux.h"
 #include "port_help/port_diagnosis.h"
 
@@ -128,35 +127,17 @@ void FindBrokenFolder(const fs::path& path, PortFacts& facts)
     }
 }
 
-bool NamesDevice(const std::string& path) { return path.rfind("/dev/", 0) == 0; }
-
 }  // namespace
 
-PortFacts GatherPortFacts(int code, std::string_view name, const PortLookup& lookup)
+void AddSystemFacts(int code, const PortAddress& address, const PortLookup& lookup, PortFacts& facts)
 {
-    PortFacts facts;
-    facts.typed = std::string(name);
-    // The channel's own limit, counted as Linux counts a name: in bytes.
-    if (name.size() > 259)
-        facts.tooLong = "259 bytes";
-    if (name.empty()) {
-        facts.target = PortFacts::Target::StandardOutput;
-        return facts;
-    }
-    std::error_code ignored;
-    const fs::path opened = fs::absolute(SystemPortName(name), ignored).lexically_normal();
-    facts.opened = opened.string();
-
+    if (address.refusal == NameRefusal::TooLong)
+        facts.tooLong = std::to_string(LongestPortName) + " bytes";
+    if (address.refusal == NameRefusal::ZeroByte)
+        return;
+    const fs::path opened(address.path);
     struct stat info{};
-    struct stat link{};
-    facts.exists = stat(facts.opened.c_str(), &info) == 0;
-    if (lstat(facts.opened.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        facts.leadsTo = facts.exists ? fs::canonical(opened, ignored).string()
-                                     : fs::read_symlink(opened, ignored).string();
-    }
-    const bool device = facts.exists ? S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)
-                                     : NamesDevice(facts.opened);
-    facts.target = device ? PortFacts::Target::Device : PortFacts::Target::File;
+    facts.exists = stat(address.system.c_str(), &info) == 0;
     facts.folder = facts.exists && S_ISDIR(info.st_mode);
     if (!facts.exists) {
         FindBrokenFolder(opened, facts);
@@ -164,12 +145,12 @@ PortFacts GatherPortFacts(int code, std::string_view name, const PortLookup& loo
     }
 
     if (code == code::AccessDenied)
-        facts.access = AccessOf(facts.exists ? facts.opened : facts.parentFolder);
+        facts.access = AccessOf(facts.exists ? address.system : facts.parentFolder);
     if ((code == code::AccessDenied || code == code::SharingViolation) && facts.exists)
-        facts.holders = HoldersOf(facts.opened);
-    if (device && (code == code::FileNotFound || code == code::PathNotFound) && lookup)
+        facts.holders = HoldersOf(address.system);
+    if (facts.target == PortFacts::Target::Device && (code == code::FileNotFound || code == code::PathNotFound) &&
+        lookup)
         facts.present = lookup();
-    return facts;
 }
 
 }  // namespace rq

@@ -11,16 +11,13 @@
 #include <restartmanager.h>
 
 #include "port/error_codes.h"
-#include "port/port_name.h"
+#include "port/utf16.h"
 #include "port_help/port_devices_win32.h"
 #include "port_help/port_diagnosis.h"
 
 namespace rq {
 
 namespace {
-
-// The channel's own limit, counted as Windows counts a name: in UTF-16 units.
-constexpr std::size_t LongestName = 259;
 
 // The first folder on the way to path that is not there, or not a folder.
 void FindBrokenFolder(const std::filesystem::path& path, PortFacts& facts)
@@ -97,30 +94,26 @@ std::vector<PortHolder> HoldersOf(const std::wstring& path)
 
 }  // namespace
 
-PortFacts GatherPortFacts(int code, std::string_view name, const PortLookup& lookup)
+void AddSystemFacts(int code, const PortAddress& address, const PortLookup& lookup, PortFacts& facts)
 {
-    PortFacts facts;
-    facts.typed = std::string(name);
-    const std::wstring typed = Utf16FromUtf8(name);
-    if (typed.size() > LongestName)
-        facts.tooLong = std::to_string(LongestName) + " caracteres";
-    if (name.empty()) {
-        facts.target = PortFacts::Target::StandardOutput;
-        return facts;
-    }
-
-    if (NamesSystemDevice(name)) {
-        facts.target = PortFacts::Target::Device;
-        const std::string device = DeviceReached(name);
+    if (address.refusal == NameRefusal::TooLong)
+        facts.tooLong = std::to_string(LongestPortName) + " caracteres";
+    if (address.refusal == NameRefusal::ZeroByte)
+        return;
+    if (address.kind == PortAddress::Kind::Device) {
+        // A device is told by the name the system was handed (COM5, COM5:),
+        // and by the device it reaches where the system's table has one.
+        facts.opened = address.system;
+        const std::string device = DeviceReached(address);
         facts.exists = !device.empty();
-        facts.opened = facts.exists ? device : SystemPortName(name);
+        if (facts.exists)
+            facts.reaches = device;
         if ((code == code::FileNotFound || code == code::PathNotFound) && lookup)
             facts.present = lookup();
-        return facts;
+        return;
     }
 
-    const std::wstring full = FullPathOf(typed);
-    facts.opened = Utf8FromWide(full);
+    const std::wstring full = WideFromUtf8(address.path);
     const DWORD attributes = GetFileAttributesW(full.c_str());
     facts.exists = attributes != INVALID_FILE_ATTRIBUTES;
     facts.folder = facts.exists && (attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -135,7 +128,6 @@ PortFacts GatherPortFacts(int code, std::string_view name, const PortLookup& loo
         facts.access.writable = false;
     if (code == code::SharingViolation && facts.exists)
         facts.holders = HoldersOf(full);
-    return facts;
 }
 
 }  // namespace rq

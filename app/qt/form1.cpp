@@ -40,7 +40,7 @@ void ApplyFontPixelSizes(QWidget* form)
 // like markup is shown as typed.
 QString PortToolTip(const QString& field)
 {
-    const std::string hint = PortNameHint(field.toLocal8Bit().toStdString());
+    const std::string hint = PortNameHint(ReadPortName(field.toLocal8Bit().toStdString()));
     QString text = QString::fromUtf8(hint.data(), static_cast<qsizetype>(hint.size())).toHtmlEscaped();
     text.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
     return QStringLiteral("<p style='white-space:pre'>") + text + QStringLiteral("</p>");

@@ -9,7 +9,7 @@
 #include "port_help/port_diagnosis.h"
 #include "printer/commands.h"
 #include "printer/test_receipt.h"
-#include "utf8_text.h"
+#include "port/utf16.h"
 #include "win32/application.h"
 #include "win32/port_suggestions.h"
 #include "win32/port_tool_tip.h"
@@ -283,7 +283,7 @@ std::string TForm1::PortName() const
     HWND field = Control(L"Edit1");
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(field)) + 1, L'\0');
     text.resize(static_cast<std::size_t>(GetWindowTextW(field, text.data(), static_cast<int>(text.size()))));
-    return Utf8FromUtf16({reinterpret_cast<const char16_t*>(text.data()), text.size()});
+    return Utf8FromWide(text);
 }
 
 void TForm1::Button1Click() { PrintTestReceipt(PortName()); }

@@ -42,34 +42,27 @@ void PortChannel::Open(std::string_view name)
     bytesWritten_ = 0;
     flushAtStatementEnd_ = false;
 
-    // A name the field cannot hold, or one the system would cut at a zero
-    // byte, would open something nobody typed. How long a name may be, the
-    // system says, counting as it does.
-    if (name.size() >= NameCapacity || name.find('\0') != std::string_view::npos) {
-        Latch(code::PathNotFound);
-        return;
-    }
-    if (const int error = name.empty() ? 0 : os::CheckName(name)) {
-        Latch(error);
-        return;
-    }
-    name.copy(name_, name.size());
-
-    os::NetworkName network;
+    // How long a name may be, and what it means, the system says, counting
+    // as it does; a refused name reaches nothing.
     try {
-        network = os::ParseNetworkName(name_);
+        address_ = ReadPortName(name);
     } catch (const std::bad_alloc&) {
+        address_ = PortAddress();
         Latch(code::NotEnoughMemory);
         return;
     }
-    if (network.kind == os::NetworkName::Malformed) {
-        Latch(code::PathNotFound);
+    const NameRefusal refusal = address_.refusal;
+    if (refusal != NameRefusal::ZeroByte && refusal != NameRefusal::TooLong && refusal != NameRefusal::NotText &&
+        name.size() < NameCapacity)
+        name.copy(name_, name.size());
+    if (address_.Refused()) {
+        Latch(address_.refusalCode);
         return;
     }
     os::TargetPtr target;
-    const int error = name.empty()                                ? os::OpenStandardOutput(target)
-                      : network.kind == os::NetworkName::Network ? os::OpenConnection(network, target)
-                                                                  : os::OpenForOutput(name_, target);
+    const int error = address_.kind == PortAddress::Kind::StandardOutput ? os::OpenStandardOutput(target)
+                      : address_.kind == PortAddress::Kind::Network    ? os::OpenConnection(address_.peer, target)
+                                                                         : os::OpenForOutput(address_, target);
     if (error != 0) {
         Latch(error);
         return;

@@ -22,8 +22,8 @@
 #include <linux/sockios.h>
 #endif
 
-#include "device_names.h"
 #include "errno_codes.h"
+#include "network_name.h"
 #include "os.h"
 #include "port/error_codes.h"
 #include "serial_lock_folder.h"
@@ -56,22 +56,6 @@ std::string lockFolder = systemLockFolder;
 }  // namespace
 
 void SetSerialLockFolder(const char* folder) { lockFolder = folder ? folder : systemLockFolder; }
-
-// Linux counts a name in bytes.
-int CheckName(std::string_view name) noexcept { return name.size() > LongestName ? code::PathNotFound : 0; }
-
-// The names Windows gives the first nine serial and parallel ports, exactly
-// as it knows them (no spaces, nothing appended but the colon it allows),
-// open their Linux devices.
-std::string SystemName(const char* name)
-{
-    const PortDeviceName device = ParsePortDeviceName(name);
-    if (device.number < 1 || device.number > 9)
-        return name;
-    const char index = static_cast<char>('0' + device.number - 1);
-    return device.kind == PortDeviceName::Serial ? std::string("/dev/ttyS") + index
-                                                 : std::string("/dev/lp") + index;
-}
 
 namespace {
 
@@ -132,13 +116,14 @@ TargetKind KindOfMode(mode_t mode)
 }
 
 // Never waits: no carrier on a serial line, or no reader on a FIFO, must not
-// hold the window. Nothing is created in /dev or below, however the name
-// leads there, and nothing through a symbolic link that leads nowhere.
-int OpenDescriptor(const std::string& path, int& fd)
+// hold the window. A device is never created; nor is anything in /dev or
+// below, however the name leads there, nor through a symbolic link that
+// leads nowhere.
+int OpenDescriptor(const std::string& path, bool device, int& fd)
 {
     const int flags = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
     fd = open(path.c_str(), flags);
-    if (fd < 0 && errno == ENOENT) {
+    if (fd < 0 && errno == ENOENT && !device) {
         std::string created;
         if (!CreatablePath(path, created))
             return OpenFailureCode(path, ENOENT);
@@ -403,7 +388,7 @@ struct LookUpResult {
 // settings say, which can be far longer than the limit; a name lookup runs
 // on a thread of its own, and is given up on at the deadline. An address
 // needs no lookup and is converted here and now.
-int LookUp(const NetworkName& name, Clock::time_point deadline, AddressList& addresses)
+int LookUp(const NetworkPeer& name, Clock::time_point deadline, AddressList& addresses)
 {
     if (NeverResolves(name.host))
         return code::HostNotFound;
@@ -545,15 +530,15 @@ int CloseConnection(const Target& target)
 
 }  // namespace
 
-int OpenForOutput(const char* name, TargetPtr& target) noexcept
+int OpenForOutput(const PortAddress& address, TargetPtr& target) noexcept
 {
     try {
-        const std::string path = SystemName(name);
+        const std::string& path = address.system;
         // The owner exists before the descriptor does: nothing that can fail
         // stands between the open and the owner that closes it.
         TargetPtr opened(new Target);
         opened->owned = true;
-        if (const int error = OpenDescriptor(path, opened->fd))
+        if (const int error = OpenDescriptor(path, address.kind == PortAddress::Kind::Device, opened->fd))
             return error;
         if (const int error = Prepare(*opened, &path))
             return error;
@@ -564,7 +549,7 @@ int OpenForOutput(const char* name, TargetPtr& target) noexcept
     }
 }
 
-int OpenConnection(const NetworkName& name, TargetPtr& target) noexcept
+int OpenConnection(const NetworkPeer& name, TargetPtr& target) noexcept
 {
     try {
         const Clock::time_point deadline = Clock::now() + NetworkTimeLimit;

@@ -8,9 +8,10 @@
 #include <ws2tcpip.h>
 #include <windows.h>
 
-#include "device_names.h"
+#include "network_name.h"
 #include "os.h"
 #include "port/error_codes.h"
+#include "port/utf16.h"
 #include "time_limit.h"
 
 namespace rq::os {
@@ -94,7 +95,7 @@ struct LookUpResult {
 // settings say, which can be far longer than the limit; a name lookup runs
 // on a thread of its own, and is given up on at the deadline. An address
 // needs no lookup and is converted here and now. Its codes are Winsock's.
-int LookUp(const NetworkName& name, Clock::time_point deadline, AddressList& addresses)
+int LookUp(const NetworkPeer& name, Clock::time_point deadline, AddressList& addresses)
 {
     if (NeverResolves(name.host))
         return code::HostNotFound;
@@ -238,29 +239,6 @@ int CloseConnection(const Target& target)
     }
 }
 
-// The UTF-16 units of a UTF-8 name, read strictly: 0 for bytes of no
-// character, which are refused rather than replaced.
-int Utf16Length(std::string_view name) noexcept
-{
-    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), static_cast<int>(name.size()), nullptr, 0);
-}
-
-std::wstring WideName(std::string_view name)
-{
-    std::wstring wide(static_cast<std::size_t>(Utf16Length(name)), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), static_cast<int>(name.size()), wide.data(),
-                        static_cast<int>(wide.size()));
-    return wide;
-}
-
-// The names of devices: Windows' ports (COM1, lpt12:, ...), whatever the
-// folder, and everything under "\\.\". A communications resource is opened
-// as its documented contract asks: it must exist, and nobody shares it.
-bool NamesDevice(const char* name) noexcept
-{
-    return ParsePortDeviceName(name).number >= 1 || NamesDeviceNamespace(name);
-}
-
 // A driver may drop what it still queues when its handle closes: a
 // character device first takes every byte written, the cut too. A console,
 // the NUL device (access denied, under Wine) or a driver without the call
@@ -278,36 +256,18 @@ int Drain(HANDLE device) noexcept
 
 }  // namespace
 
-// Windows counts a name in UTF-16 units.
-int CheckName(std::string_view name) noexcept
-{
-    const int length = Utf16Length(name);
-    if (length == 0)
-        return ERROR_INVALID_NAME;
-    return static_cast<std::size_t>(length) > LongestName ? code::PathNotFound : 0;
-}
-
-// COM10 and above, LPT10 and above: Windows knows them as devices only
-// under "\\.\"; without it the port would silently become a file of that
-// name. Exactly those names, in any letter case, no spaces, no leading zero;
-// the colon Windows allows after a port's name has no place after "\\.\".
-std::string SystemName(const char* name)
-{
-    const PortDeviceName device = ParsePortDeviceName(name);
-    if (device.number < 10)
-        return name;
-    return "\\\\.\\" + std::string(name, std::strlen(name) - (device.colon ? 1 : 0));
-}
-
-int OpenForOutput(const char* name, TargetPtr& target) noexcept
+// A communications resource is opened as its documented contract asks: it
+// must exist, and nobody shares it. A file goes to the system as typed.
+int OpenForOutput(const PortAddress& address, TargetPtr& target) noexcept
 {
     std::wstring path;
     try {
-        path = WideName(SystemName(name));
+        if (!StrictWideFromUtf8(address.system, path))
+            return code::InvalidName;
     } catch (const std::bad_alloc&) {
         return code::NotEnoughMemory;
     }
-    const bool device = NamesDevice(name);
+    const bool device = address.kind == PortAddress::Kind::Device;
     const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, device ? 0 : FILE_SHARE_READ, nullptr,
                                       device ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
@@ -315,7 +275,7 @@ int OpenForOutput(const char* name, TargetPtr& target) noexcept
     return Adopt(handle, true, target);
 }
 
-int OpenConnection(const NetworkName& name, TargetPtr& target) noexcept
+int OpenConnection(const NetworkPeer& name, TargetPtr& target) noexcept
 {
     try {
         const Clock::time_point deadline = Clock::now() + NetworkTimeLimit;

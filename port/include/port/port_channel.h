@@ -4,6 +4,8 @@
 #include <memory>
 #include <string_view>
 
+#include "port/port_address.h"
+
 namespace rq {
 
 namespace os {
@@ -36,7 +38,7 @@ public:
     // Room for the longest name either system takes, as UTF-8, and a zero:
     // Windows' 259 UTF-16 units take up to 3 bytes each (Linux counts 259
     // bytes).
-    static constexpr std::size_t NameCapacity = 3 * 259 + 1;
+    static constexpr std::size_t NameCapacity = 3 * LongestPortName + 1;
     static constexpr std::size_t BufferSize = 128;
 
     PortChannel() noexcept;
@@ -44,11 +46,12 @@ public:
     PortChannel(const PortChannel&) = delete;
     PortChannel& operator=(const PortChannel&) = delete;
 
-    // Opens name for output: the empty name is the standard output (never
-    // released by Close); tcp://HOST[:PORT] and A.B.C.D:PORT a printer on
-    // the network, a character device (a malformed one gives 3 and reaches
-    // nothing); anything else, UTF-8 text, goes to the system as typed,
-    // every character. A name longer than the system takes (259 bytes on
+    // Opens name for output, as ReadPortName reads it: the empty name is the
+    // standard output (never released by Close); tcp://HOST[:PORT] and
+    // A.B.C.D:PORT a printer on the network, a character device (a
+    // malformed one gives 3 and reaches nothing); anything else, UTF-8 text,
+    // goes to the system as typed, every character, or as the device a port
+    // name stands for. A name longer than the system takes (259 bytes on
     // Linux, 259 UTF-16 units on Windows) or with a zero byte fails with 3.
     // On failure the channel stays closed and the code is pending.
     void Open(std::string_view name);
@@ -64,6 +67,8 @@ public:
     bool IsOpen() const noexcept { return target_ != nullptr; }
     bool FlushesAtStatementEnd() const noexcept { return flushAtStatementEnd_; }
     const char* Name() const noexcept { return name_; }
+    // What the last Open read its name as, refused or not.
+    const PortAddress& Address() const noexcept { return address_; }
 
     // The bytes the system has accepted since Open: those of every write it
     // completed; a failed write's bytes are lost and not counted.
@@ -73,6 +78,7 @@ private:
     int Flush();
 
     char name_[NameCapacity] = {};
+    PortAddress address_;
     unsigned char buffer_[BufferSize] = {};
     std::size_t position_ = 0;
     std::size_t bytesWritten_ = 0;

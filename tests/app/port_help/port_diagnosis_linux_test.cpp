@@ -174,6 +174,22 @@ TEST_F(PortDiagnosisLinux, MissingDeviceListsThePortsPresent)
               "Portas presentes: /dev/ttyUSB0, COM1.");
 }
 
+// Nothing is created in /dev or below: a name that a link takes there is
+// told so, and one spelt another way is the device it names, nothing it
+// "leads to".
+TEST_F(PortDiagnosisLinux, NamesThatLeadIntoDevAreToldWhy)
+{
+    ASSERT_EQ(symlink("/dev", (dir / "lnk").c_str()), 0);
+    const std::string missing = "rq4700-ausente-" + std::to_string(getpid());
+    EXPECT_EQ(BeepFailure(dir / "lnk/" + missing),
+              "2: Dispositivo " + dir / "lnk/" + missing + ", que leva a /dev/" + missing + ".\n/dev/" + missing +
+                  " não existe, e nada é criado em /dev, a pasta dos dispositivos: confira o nome, ou digite um "
+                  "arquivo fora de /dev.\nPortas presentes: /dev/ttyUSB0, COM1.");
+    EXPECT_EQ(BeepFailure("//dev/" + missing), "2: Dispositivo /dev/" + missing + ".\n" + notThere);
+    EXPECT_EQ(BeepFailure("/dev/./" + missing), "2: Dispositivo /dev/" + missing + ".\n" + notThere);
+    EXPECT_FALSE(Exists("/dev/" + missing)) << "a file was made in /dev";
+}
+
 TEST_F(PortDiagnosisLinux, FileInAMissingFolderGivesItsFullPath)
 {
     const std::string expected =
@@ -235,7 +251,7 @@ TEST(PortNameHintLinux, SaysTheDeviceAComOrLptNameReaches)
         {"/dev/ttyUSB0", "/dev/ttyUSB0"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PortNameHint(c.name), c.hint) << '"' << c.name << '"';
+        EXPECT_EQ(PortNameHint(ReadPortName(c.name)), c.hint) << '"' << c.name << '"';
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST(PortFactsWin32, MappedPortNamesTheDeviceItReaches)
     if (mapped.empty())
         GTEST_SKIP() << "this Wine maps no port";
     for (const SystemPort& port : mapped) {
-        const PortFacts facts = GatherPortFacts(code::AccessDenied, port.name, twoPorts);
+        const PortFacts facts = GatherPortFacts(code::AccessDenied, ReadPortName(port.name), twoPorts);
         EXPECT_EQ(DiagnosisText(code::AccessDenied, facts),
                   port.name + " leva a " + port.device + " neste sistema.\n"
                                                          "Talvez outro programa esteja usando a porta: feche-o e "
@@ -108,8 +108,8 @@ TEST_F(PortDiagnosisWin32, NameTooLongSaysTheLimit)
     std::string letters;
     for (int i = 0; i < 259; ++i)
         letters += "\xC5\x81";  // Ł: one unit, two bytes
-    EXPECT_EQ(GatherPortFacts(code::PathNotFound, letters, twoPorts).tooLong, "");
-    EXPECT_EQ(GatherPortFacts(code::PathNotFound, letters + "\xC5\x81", twoPorts).tooLong, "259 caracteres");
+    EXPECT_EQ(GatherPortFacts(code::PathNotFound, ReadPortName(letters), twoPorts).tooLong, "");
+    EXPECT_EQ(GatherPortFacts(code::PathNotFound, ReadPortName(letters + "\xC5\x81"), twoPorts).tooLong, "259 caracteres");
 }
 
 TEST_F(PortDiagnosisWin32, FolderAndFileAnotherHandleWrites)

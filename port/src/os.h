@@ -1,23 +1,16 @@
 #pragma once
 
-// The operating system under the channel: one thin file per system
-// (system_posix.cpp, system_win32.cpp) implements these, and nothing else in
-// the channel knows which system it runs on. Every function returns 0 or the
+// The operating system under the channel: the opens of each kind of target
+// (target.h). One thin file per system (system_posix.cpp, system_win32.cpp)
+// opens files, devices and the standard output; the network is written once
+// over each system's sockets (network_connection.cpp). Nothing else in the
+// channel knows which system it runs on. Every function returns 0 or the
 // program's error code (error_codes.h), captured where the call failed.
 
-#include <cstddef>
-#include <memory>
-#include <string>
-#include <string_view>
-
 #include "port/port_address.h"
-#include "port/port_channel.h"
+#include "target.h"
 
 namespace rq::os {
-
-using TargetPtr = std::unique_ptr<Target, TargetRelease>;
-
-enum class TargetKind { CharacterDevice, DiskFile, Pipe, RemoteFile, Unknown };
 
 // Opens a file or device address that was not refused, by its system name,
 // for writing: a missing file is created, an existing one emptied; others
@@ -35,14 +28,5 @@ int OpenConnection(const NetworkPeer& peer, TargetPtr& target) noexcept;
 
 // The process's standard output, which the target does not own.
 int OpenStandardOutput(TargetPtr& target) noexcept;
-
-TargetKind KindOf(const Target& target) noexcept;
-
-// Hands all count bytes to the system; 0 once every byte is accepted.
-int Write(Target& target, const unsigned char* bytes, std::size_t count) noexcept;
-
-// Puts back whatever the open changed on the line and closes what the target
-// owns. The target is gone afterwards, whatever the result.
-int Release(TargetPtr target) noexcept;
 
 }  // namespace rq::os

@@ -21,6 +21,27 @@ void Latch(int errorCode) noexcept
 
 int& PendingError() noexcept { return pendingError; }
 
+namespace os {
+
+void TargetRelease::operator()(Target* target) const noexcept
+{
+    if (!target)
+        return;
+    target->Release();
+    delete target;
+}
+
+int Release(TargetPtr target) noexcept
+{
+    if (!target)
+        return 0;
+    const int error = target->Release();
+    delete target.release();
+    return error;
+}
+
+}  // namespace os
+
 void Check()
 {
     if (pendingError == 0)
@@ -67,7 +88,7 @@ void PortChannel::Open(std::string_view name)
         Latch(error);
         return;
     }
-    switch (os::KindOf(*target)) {
+    switch (target->Kind()) {
     case os::TargetKind::CharacterDevice:
         flushAtStatementEnd_ = true;
         break;
@@ -89,7 +110,7 @@ int PortChannel::Flush()
         return 0;
     const std::size_t count = position_;
     position_ = 0;  // written or lost: the buffer is empty either way
-    const int error = os::Write(*target_, buffer_, count);
+    const int error = target_->Write(buffer_, count);
     if (error == 0)
         bytesWritten_ += count;
     Latch(error);

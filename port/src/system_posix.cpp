@@ -1,8 +1,11 @@
+// Linux's files, devices and standard output, by their descriptors; its
+// serial lines in serial_line_posix.cpp.
+
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include <fcntl.h>
@@ -22,40 +25,48 @@
 #include <linux/sockios.h>
 #endif
 
+#include "descriptor_posix.h"
 #include "errno_codes.h"
 #include "network_name.h"
 #include "os.h"
 #include "port/error_codes.h"
-#include "serial_lock_folder.h"
+#include "serial_line_posix.h"
 #include "time_limit.h"
 
 namespace rq::os {
 
-struct Target {
-    int fd = -1;
-    bool owned = false;
-    TargetKind kind = TargetKind::Unknown;
-    bool terminal = false;  // ours to drain at Release
-    bool restoreTerminal = false;
-    termios savedTerminal{};
-    bool releaseExclusive = false;  // the exclusive mode is ours to put back
-    bool connection = false;        // a TCP connection to a printer
-    bool broken = false;            // a send on it failed, and said so
-};
-
-void TargetRelease::operator()(Target* target) const noexcept
+Descriptor::~Descriptor()
 {
-    Release(TargetPtr(target));
+    if (fd_ >= 0)
+        close(fd_);
 }
 
-namespace {
+int Descriptor::Close() noexcept
+{
+    const int fd = Release();
+    return fd >= 0 && close(fd) != 0 && errno != EINTR ? CodeForErrno(errno) : 0;
+}
 
-constexpr const char* systemLockFolder = "/var/lock";
-std::string lockFolder = systemLockFolder;
+HeldSignal::HeldSignal(int signal) noexcept
+{
+    sigemptyset(&held_);
+    sigaddset(&held_, signal);
+    pthread_sigmask(SIG_BLOCK, &held_, &previous_);
+    sigset_t pending;
+    sigemptyset(&pending);
+    alreadyPending_ = sigpending(&pending) == 0 && sigismember(&pending, signal) == 1;
+}
 
-}  // namespace
+HeldSignal::~HeldSignal() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
-void SetSerialLockFolder(const char* folder) { lockFolder = folder ? folder : systemLockFolder; }
+void HeldSignal::TakeAway() noexcept
+{
+    if (alreadyPending_)
+        return;
+    const timespec noWait{};
+    while (sigtimedwait(&held_, nullptr, &noWait) < 0 && errno == EINTR) {
+    }
+}
 
 namespace {
 
@@ -74,23 +85,6 @@ bool ParentIsDirectory(const std::string& path)
     return stat(FolderOf(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Where a missing file would be created: its folder resolved (no "//", ".",
-// ".." or symbolic link left in it), or nowhere when that folder is /dev or
-// below it, where the names are the system's devices.
-bool CreatablePath(const std::string& path, std::string& created)
-{
-    char folder[PATH_MAX];
-    if (!realpath(FolderOf(path).c_str(), folder))
-        return false;
-    if (std::strcmp(folder, "/dev") == 0 || std::strncmp(folder, "/dev/", 5) == 0)
-        return false;
-    created = folder;
-    if (created != "/")
-        created += '/';
-    created += LeafOf(path);
-    return true;
-}
-
 int OpenFailureCode(const std::string& path, int error)
 {
     if (error == ENOENT)
@@ -102,6 +96,49 @@ int OpenFailureCode(const std::string& path, int error)
             return code::FileNotFound;
     }
     return CodeForErrno(error);
+}
+
+bool SameNode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether the open folder is /dev or below it, wherever it is mounted or
+// however it was reached: its own ancestors, walked up by "..", are compared
+// with /dev itself. No name is read again, so no link changed meanwhile can
+// lead elsewhere.
+bool FolderInDevices(int folder)
+{
+    struct stat devices{};
+    struct stat here{};
+    if (stat("/dev", &devices) != 0 || fstat(folder, &here) != 0)
+        return false;
+    // A folder whose place cannot be told gets nothing made in it.
+    Descriptor current(fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    for (int depth = 0; current.Get() >= 0 && depth < PATH_MAX / 2; ++depth) {
+        if (SameNode(here, devices))
+            return true;
+        Descriptor parent(openat(current.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        struct stat above{};
+        if (parent.Get() < 0 || fstat(parent.Get(), &above) != 0)
+            return true;
+        if (SameNode(above, here))
+            return false;  // the root
+        here = above;
+        current.Reset(parent.Release());
+    }
+    return true;
+}
+
+// Creates a missing file in its folder, opened first and checked to be
+// neither /dev nor below it, where the names are the system's devices; the
+// file is made there and nowhere else, never through a link.
+int CreateInFolder(const std::string& path, int flags, int& fd)
+{
+    const Descriptor folder(open(FolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Get() < 0 || FolderInDevices(folder.Get()))
+        return OpenFailureCode(path, ENOENT);
+    fd = openat(folder.Get(), LeafOf(path).c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    if (fd < 0 && errno == EEXIST)
+        fd = open(path.c_str(), flags);
+    return fd < 0 ? OpenFailureCode(path, errno) : 0;
 }
 
 TargetKind KindOfMode(mode_t mode)
@@ -123,208 +160,9 @@ int OpenDescriptor(const std::string& path, bool device, int& fd)
 {
     const int flags = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
     fd = open(path.c_str(), flags);
-    if (fd < 0 && errno == ENOENT && !device) {
-        std::string created;
-        if (!CreatablePath(path, created))
-            return OpenFailureCode(path, ENOENT);
-        fd = open(created.c_str(), flags | O_CREAT | O_EXCL, 0666);
-        if (fd < 0 && errno == EEXIST)
-            fd = open(path.c_str(), flags);
-    }
+    if (fd < 0 && errno == ENOENT && !device)
+        return CreateInFolder(path, flags, fd);
     return fd < 0 ? OpenFailureCode(path, errno) : 0;
-}
-
-// Holds one signal back on this thread for its lifetime, so that the call
-// made meanwhile reports its condition as an error instead of ending or
-// stopping the program. TakeAway() removes the signal the call raised, unless
-// one was pending already before.
-class HeldSignal {
-public:
-    explicit HeldSignal(int signal) noexcept
-    {
-        sigemptyset(&held_);
-        sigaddset(&held_, signal);
-        pthread_sigmask(SIG_BLOCK, &held_, &previous_);
-        sigset_t pending;
-        sigemptyset(&pending);
-        alreadyPending_ = sigpending(&pending) == 0 && sigismember(&pending, signal) == 1;
-    }
-    ~HeldSignal() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-    HeldSignal(const HeldSignal&) = delete;
-    HeldSignal& operator=(const HeldSignal&) = delete;
-
-    void TakeAway() noexcept
-    {
-        if (alreadyPending_)
-            return;
-        const timespec noWait{};
-        while (sigtimedwait(&held_, nullptr, &noWait) < 0 && errno == EINTR) {
-        }
-    }
-
-private:
-    sigset_t held_;
-    sigset_t previous_;
-    bool alreadyPending_ = false;
-};
-
-// A program in a background job that changes its terminal's settings is
-// stopped by SIGTTOU; with the signal held back the change is simply made.
-// The system raises nothing then, so there is nothing to take away.
-int SetTerminal(int fd, const termios& settings)
-{
-    const HeldSignal stop(SIGTTOU);
-    return tcsetattr(fd, TCSANOW, &settings) == 0 ? 0 : CodeForErrno(errno);
-}
-
-// Some drivers drop what they still hold when the line is closed, the cut
-// with it: Close first waits until the line has sent everything. A line that
-// has hung up fails at once, and a pseudo-terminal keeps nothing back, so a
-// reader that has gone or does not read never holds it here.
-int Drain(int fd)
-{
-    const HeldSignal stop(SIGTTOU);
-    while (tcdrain(fd) != 0) {
-        if (errno != EINTR)
-            return CodeForErrno(errno);
-    }
-    return 0;
-}
-
-// Linux terminals turn LF into CR LF by default; the printer must get the
-// bytes as sent. Nothing else on the line is touched.
-int RawOutput(Target& target, termios settings)
-{
-    if ((settings.c_oflag & OPOST) == 0)
-        return 0;
-    target.savedTerminal = settings;
-    settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    if (const int error = SetTerminal(target.fd, settings))
-        return error;
-    target.restoreTerminal = true;
-    return 0;
-}
-
-int InUse(const Target& target)
-{
-    return target.kind == TargetKind::CharacterDevice ? code::AccessDenied : code::SharingViolation;
-}
-
-int LockFailure(const Target& target, int error)
-{
-    if (error == EWOULDBLOCK || error == EAGAIN || error == EACCES)
-        return InUse(target);
-    // Where the file system keeps no locks, the target is used unlocked.
-    return error == EINVAL || error == ENOLCK || error == EOPNOTSUPP ? 0 : CodeForErrno(error);
-}
-
-// Others may read the target, nobody else may write it: exclusive locks of
-// both kinds programs use, taken before a file is emptied so that a refused
-// open changes nothing. A flock and a record lock (fcntl, lockf) do not see
-// each other, so the target gets both: a flock, and a write lock over all of
-// it that belongs to this open, as the flock does, rather than to the process.
-int LockForWriting(const Target& target)
-{
-    if (flock(target.fd, LOCK_EX | LOCK_NB) != 0)
-        return LockFailure(target, errno);
-#ifdef F_OFD_SETLK
-    struct flock whole{};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    if (fcntl(target.fd, F_OFD_SETLK, &whole) != 0)
-        return LockFailure(target, errno);
-#endif
-    return 0;
-}
-
-// Serial tools mark a line as theirs with a lock file named after the device
-// (LCK..ttyS0), holding their process number as text or as a binary number.
-// The line is in use while that process exists; a file naming no process, or
-// one that has ended, is a leftover.
-bool LockFileNamesALiveProcess(const std::string& device)
-{
-    const std::string path = lockFolder + "/LCK.." + device;
-    const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    char content[32];
-    const ssize_t count = read(fd, content, sizeof content - 1);
-    close(fd);
-    if (count <= 0)
-        return false;
-    content[count] = '\0';
-    // Text has digits, spaces and line ends only; a binary number of a real
-    // process has a zero byte or some other byte among its four.
-    long pid = 0;
-    if (std::strspn(content, "0123456789 \n") == static_cast<std::size_t>(count)) {
-        pid = std::strtol(content, nullptr, 10);
-    } else if (count == static_cast<ssize_t>(sizeof(int))) {
-        int number = 0;
-        std::memcpy(&number, content, sizeof number);
-        pid = number;
-    }
-    return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
-}
-
-// A lock file may be named after the name typed (a stable link such as
-// /dev/serial/by-id/...) or after the device it leads to.
-bool LockFileHolds(const std::string& path)
-{
-    if (LockFileNamesALiveProcess(LeafOf(path)))
-        return true;
-    char device[PATH_MAX];
-    return realpath(path.c_str(), device) && LeafOf(device) != LeafOf(path) &&
-           LockFileNamesALiveProcess(LeafOf(device));
-}
-
-// A serial line is one program's at a time, as a COM port is on Windows:
-// refused while another program holds it in exclusive mode (which keeps out
-// everyone but root) or by a live lock file, and in exclusive mode itself
-// until Close.
-int TakeLine(Target& target, const std::string& path)
-{
-#ifdef TIOCGEXCL
-    int exclusive = 0;
-    if (ioctl(target.fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0)
-        return code::AccessDenied;
-#endif
-    if (LockFileHolds(path))
-        return code::AccessDenied;
-    if (ioctl(target.fd, TIOCEXCL) != 0)
-        return CodeForErrno(errno);
-    target.releaseExclusive = true;
-    return 0;
-}
-
-// A target opened by name (path) is locked and emptied; the standard output
-// (no path) is the user's to share and is used as it is.
-int Prepare(Target& target, const std::string* path)
-{
-    struct stat info{};
-    if (fstat(target.fd, &info) != 0)
-        return CodeForErrno(errno);
-    target.kind = KindOfMode(info.st_mode);
-    if (path) {
-        if (const int error = LockForWriting(target))
-            return error;
-        if (target.kind == TargetKind::DiskFile && ftruncate(target.fd, 0) != 0)
-            return CodeForErrno(errno);
-        // Opened without delay; writes must block, as the port expects.
-        const int flags = fcntl(target.fd, F_GETFL);
-        if (flags < 0 || fcntl(target.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-            return CodeForErrno(errno);
-    }
-    if (target.kind != TargetKind::CharacterDevice)
-        return 0;
-    termios settings{};
-    if (tcgetattr(target.fd, &settings) != 0)
-        return errno == ENOTTY || errno == EINVAL ? 0 : CodeForErrno(errno);
-    if (path) {
-        if (const int error = TakeLine(target, *path))
-            return error;  // another program's line: nothing of it is touched
-    }
-    target.terminal = true;
-    return RawOutput(target, settings);
 }
 
 int WriteAll(int fd, const unsigned char* bytes, std::size_t count)
@@ -370,6 +208,94 @@ int WriteToFile(int fd, const unsigned char* bytes, std::size_t count)
 {
     return WriteHoldingBack(SIGXFSZ, code::FileTooLarge, fd, bytes, count);
 }
+
+int InUse(TargetKind kind) { return kind == TargetKind::CharacterDevice ? code::AccessDenied : code::SharingViolation; }
+
+int LockFailure(TargetKind kind, int error)
+{
+    if (error == EWOULDBLOCK || error == EAGAIN || error == EACCES)
+        return InUse(kind);
+    // Where the file system keeps no locks, the target is used unlocked.
+    return error == EINVAL || error == ENOLCK || error == EOPNOTSUPP ? 0 : CodeForErrno(error);
+}
+
+// Others may read the target, nobody else may write it: exclusive locks of
+// both kinds programs use, taken before a file is emptied so that a refused
+// open changes nothing. A flock and a record lock (fcntl, lockf) do not see
+// each other, so the target gets both: a flock, and a write lock over all of
+// it that belongs to this open, as the flock does, rather than to the process.
+int LockForWriting(int fd, TargetKind kind)
+{
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return LockFailure(kind, errno);
+#ifdef F_OFD_SETLK
+    struct flock whole{};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (fcntl(fd, F_OFD_SETLK, &whole) != 0)
+        return LockFailure(kind, errno);
+#endif
+    return 0;
+}
+
+int KindOfDescriptor(int fd, TargetKind& kind)
+{
+    struct stat info{};
+    if (fstat(fd, &info) != 0)
+        return CodeForErrno(errno);
+    kind = KindOfMode(info.st_mode);
+    return 0;
+}
+
+// The settings of a character device that is a terminal; false for one
+// that is none.
+int TerminalSettings(int fd, TargetKind kind, termios& settings, bool& terminal)
+{
+    terminal = false;
+    if (kind != TargetKind::CharacterDevice)
+        return 0;
+    if (tcgetattr(fd, &settings) != 0)
+        return errno == ENOTTY || errno == EINVAL ? 0 : CodeForErrno(errno);
+    terminal = true;
+    return 0;
+}
+
+// A file, pipe or device that is no terminal, opened by name and locked.
+class FileTarget : public Target {
+public:
+    FileTarget(Descriptor& fd, TargetKind kind) noexcept : fd_(fd.Release()), kind_(kind) {}
+
+    TargetKind Kind() const noexcept override { return kind_; }
+    int Write(const unsigned char* bytes, std::size_t count) noexcept override
+    {
+        return WriteDescriptor(fd_.Get(), kind_, bytes, count);
+    }
+    int Release() noexcept override { return fd_.Close(); }
+
+private:
+    Descriptor fd_;
+    TargetKind kind_;
+};
+
+// The process's standard output: the user's to share, used as it is, never
+// closed; a terminal gets its bytes as sent, and is drained.
+class StandardOutput : public Target {
+public:
+    explicit StandardOutput(TargetKind kind) noexcept : kind_(kind) {}
+
+    int Take(const termios& settings) noexcept { return settings_.Take(STDOUT_FILENO, settings); }
+
+    TargetKind Kind() const noexcept override { return kind_; }
+    int Write(const unsigned char* bytes, std::size_t count) noexcept override
+    {
+        return WriteDescriptor(STDOUT_FILENO, kind_, bytes, count);
+    }
+    int Release() noexcept override { return settings_.DrainAndPutBack(STDOUT_FILENO); }
+
+private:
+    TargetKind kind_;
+    LineSettings settings_;
+};
 
 // The network: a TCP connection to a printer.
 
@@ -468,7 +394,22 @@ int ConnectTo(const addrinfo& address, Clock::time_point deadline, int& fd)
     return error;
 }
 
-int Send(Target& target, const unsigned char* bytes, std::size_t count)
+class Connection : public Target {
+public:
+    ~Connection() override
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    TargetKind Kind() const noexcept override { return TargetKind::CharacterDevice; }
+    int Write(const unsigned char* bytes, std::size_t count) noexcept override;
+    int Release() noexcept override;
+
+    int fd = -1;
+    bool broken = false;  // a send on it failed, and said so
+};
+
+int Send(Connection& target, const unsigned char* bytes, std::size_t count)
 {
     Clock::time_point stalledUntil{};
     while (count > 0) {
@@ -501,7 +442,7 @@ int Send(Target& target, const unsigned char* bytes, std::size_t count)
 // give for bytes the printer never reads, shows that it took everything.
 // The system's count of bytes still unacknowledged then tells a printer
 // that read all from one that closed before the last bytes came.
-int CloseConnection(const Target& target)
+int CloseConnection(const Connection& target)
 {
     if (target.broken)
         return 0;  // its error was given where it happened
@@ -528,7 +469,31 @@ int CloseConnection(const Target& target)
     return 0;
 }
 
+int Connection::Write(const unsigned char* bytes, std::size_t count) noexcept { return Send(*this, bytes, count); }
+
+int Connection::Release() noexcept
+{
+    if (fd < 0)
+        return 0;  // never connected
+    const int error = CloseConnection(*this);
+    close(fd);
+    fd = -1;
+    return error;
+}
+
 }  // namespace
+
+int WriteDescriptor(int fd, TargetKind kind, const unsigned char* bytes, std::size_t count) noexcept
+{
+    switch (kind) {
+    case TargetKind::Pipe:
+        return WriteToPipe(fd, bytes, count);
+    case TargetKind::DiskFile:
+        return WriteToFile(fd, bytes, count);
+    default:
+        return WriteAll(fd, bytes, count);
+    }
+}
 
 int OpenForOutput(const PortAddress& address, TargetPtr& target) noexcept
 {
@@ -536,13 +501,27 @@ int OpenForOutput(const PortAddress& address, TargetPtr& target) noexcept
         const std::string& path = address.system;
         // The owner exists before the descriptor does: nothing that can fail
         // stands between the open and the owner that closes it.
-        TargetPtr opened(new Target);
-        opened->owned = true;
-        if (const int error = OpenDescriptor(path, address.kind == PortAddress::Kind::Device, opened->fd))
+        Descriptor fd;
+        if (const int error = OpenDescriptor(path, address.kind == PortAddress::Kind::Device, *fd.Out()))
             return error;
-        if (const int error = Prepare(*opened, &path))
+        TargetKind kind = TargetKind::Unknown;
+        if (const int error = KindOfDescriptor(fd.Get(), kind))
             return error;
-        target = std::move(opened);
+        if (const int error = LockForWriting(fd.Get(), kind))
+            return error;
+        if (kind == TargetKind::DiskFile && ftruncate(fd.Get(), 0) != 0)
+            return CodeForErrno(errno);
+        // Opened without delay; writes must block, as the port expects.
+        const int flags = fcntl(fd.Get(), F_GETFL);
+        if (flags < 0 || fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+            return CodeForErrno(errno);
+        termios settings{};
+        bool terminal = false;
+        if (const int error = TerminalSettings(fd.Get(), kind, settings, terminal))
+            return error;
+        if (terminal)
+            return OpenSerialLine(fd, path, settings, target);
+        target.reset(new FileTarget(fd, kind));
         return 0;
     } catch (const std::bad_alloc&) {
         return code::NotEnoughMemory;
@@ -553,18 +532,16 @@ int OpenConnection(const NetworkPeer& name, TargetPtr& target) noexcept
 {
     try {
         const Clock::time_point deadline = Clock::now() + NetworkTimeLimit;
-        TargetPtr opened(new Target);
-        opened->kind = TargetKind::CharacterDevice;
+        auto* connection = new Connection;
+        TargetPtr opened(connection);
         AddressList addresses;
         if (const int error = LookUp(name, deadline, addresses))
             return error;
         const auto connectTo = [&](const addrinfo& address, Clock::time_point until) {
-            return ConnectTo(address, until, opened->fd);
+            return ConnectTo(address, until, connection->fd);
         };
         if (const int error = ConnectInTurn(addresses.get(), deadline, code::HostNotFound, connectTo))
             return error;
-        opened->owned = true;
-        opened->connection = true;
         target = std::move(opened);
         return 0;
     } catch (const std::bad_alloc&) {
@@ -576,56 +553,23 @@ int OpenStandardOutput(TargetPtr& target) noexcept
 {
     if (fcntl(STDOUT_FILENO, F_GETFD) < 0)
         return code::NotOpenForOutput;  // as on Windows, for a program with a window
-    try {
-        TargetPtr opened(new Target);
-        opened->fd = STDOUT_FILENO;
-        if (const int error = Prepare(*opened, nullptr))
-            return error;
-        target = std::move(opened);
-        return 0;
-    } catch (const std::bad_alloc&) {
+    TargetKind kind = TargetKind::Unknown;
+    if (const int error = KindOfDescriptor(STDOUT_FILENO, kind))
+        return error;
+    termios settings{};
+    bool terminal = false;
+    if (const int error = TerminalSettings(STDOUT_FILENO, kind, settings, terminal))
+        return error;
+    StandardOutput* output = new (std::nothrow) StandardOutput(kind);
+    if (!output)
         return code::NotEnoughMemory;
+    TargetPtr opened(output);
+    if (terminal) {
+        if (const int error = output->Take(settings))
+            return error;
     }
-}
-
-TargetKind KindOf(const Target& target) noexcept { return target.kind; }
-
-int Write(Target& target, const unsigned char* bytes, std::size_t count) noexcept
-{
-    if (target.connection)
-        return Send(target, bytes, count);
-    switch (target.kind) {
-    case TargetKind::Pipe:
-        return WriteToPipe(target.fd, bytes, count);
-    case TargetKind::DiskFile:
-        return WriteToFile(target.fd, bytes, count);
-    default:
-        return WriteAll(target.fd, bytes, count);
-    }
-}
-
-int Release(TargetPtr target) noexcept
-{
-    if (!target)
-        return 0;
-    // Every step is taken; the first failure is the one reported.
-    int error = 0;
-    const auto keep = [&error](int result) {
-        if (error == 0)
-            error = result;
-    };
-    if (target->connection)
-        keep(CloseConnection(*target));
-    if (target->terminal)
-        keep(Drain(target->fd));
-    if (target->restoreTerminal)
-        keep(SetTerminal(target->fd, target->savedTerminal));
-    if (target->releaseExclusive && ioctl(target->fd, TIOCNXCL) != 0)
-        keep(CodeForErrno(errno));
-    if (target->owned && target->fd >= 0 && close(target->fd) != 0 && errno != EINTR)
-        keep(CodeForErrno(errno));
-    delete target.release();
-    return error;
+    target = std::move(opened);
+    return 0;
 }
 
 }  // namespace rq::os

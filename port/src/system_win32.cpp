@@ -16,18 +16,6 @@
 
 namespace rq::os {
 
-struct Target {
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    bool owned = false;
-    SOCKET connection = INVALID_SOCKET;  // a TCP connection to a printer
-    bool broken = false;                 // a send on it failed, and said so
-};
-
-void TargetRelease::operator()(Target* target) const noexcept
-{
-    Release(TargetPtr(target));
-}
-
 namespace {
 
 // A failed call that left no last error must still fail: 0 would read as
@@ -36,19 +24,95 @@ int CodeOf(DWORD error) noexcept { return error == ERROR_SUCCESS ? code::General
 
 int LastErrorCode() noexcept { return CodeOf(GetLastError()); }
 
-int Adopt(HANDLE handle, bool owned, TargetPtr& target) noexcept
+TargetKind KindOfHandle(HANDLE handle) noexcept
 {
-    Target* opened = new (std::nothrow) Target;
-    if (!opened) {
-        if (owned)
-            CloseHandle(handle);
-        return code::NotEnoughMemory;
+    switch (GetFileType(handle)) {
+    case FILE_TYPE_CHAR: return TargetKind::CharacterDevice;
+    case FILE_TYPE_DISK: return TargetKind::DiskFile;
+    case FILE_TYPE_PIPE: return TargetKind::Pipe;
+    case FILE_TYPE_REMOTE: return TargetKind::RemoteFile;
+    default: return TargetKind::Unknown;
     }
-    opened->handle = handle;
-    opened->owned = owned;
-    target.reset(opened);
+}
+
+// One call normally takes everything; a port with write time-outs set may
+// take less, and the rest must not be lost.
+int WriteHandle(HANDLE handle, const unsigned char* bytes, std::size_t count) noexcept
+{
+    while (count > 0) {
+        const DWORD chunk = count > MAXDWORD ? MAXDWORD : static_cast<DWORD>(count);
+        DWORD written = 0;
+        if (!WriteFile(handle, bytes, chunk, &written, nullptr))
+            return LastErrorCode();
+        if (written == 0)
+            return ERROR_COUNTER_TIMEOUT;  // the port's write time-out ran out
+        bytes += written;
+        count -= written;
+    }
     return 0;
 }
+
+// A driver may drop what it still queues when its handle closes: a
+// character device first takes every byte written, the cut too. A console,
+// the NUL device (access denied, under Wine) or a driver without the call
+// has nothing to wait for.
+int Drain(HANDLE device) noexcept
+{
+    if (FlushFileBuffers(device))
+        return 0;
+    const DWORD error = GetLastError();
+    const bool nothingToWaitFor = error == ERROR_INVALID_FUNCTION || error == ERROR_ACCESS_DENIED ||
+                                  error == ERROR_INVALID_HANDLE || error == ERROR_NOT_SUPPORTED ||
+                                  error == ERROR_INVALID_PARAMETER;
+    return nothingToWaitFor ? 0 : CodeOf(error);
+}
+
+// A file, pipe or device opened by name, closed at Release; a device is
+// drained first.
+class HandleTarget : public Target {
+public:
+    explicit HandleTarget(HANDLE handle) noexcept : handle_(handle), kind_(KindOfHandle(handle)) {}
+    ~HandleTarget() override
+    {
+        if (handle_ != INVALID_HANDLE_VALUE)
+            CloseHandle(handle_);
+    }
+
+    TargetKind Kind() const noexcept override { return kind_; }
+    int Write(const unsigned char* bytes, std::size_t count) noexcept override
+    {
+        return WriteHandle(handle_, bytes, count);
+    }
+    int Release() noexcept override
+    {
+        int error = kind_ == TargetKind::CharacterDevice ? Drain(handle_) : 0;
+        if (!CloseHandle(handle_) && error == 0)
+            error = LastErrorCode();
+        handle_ = INVALID_HANDLE_VALUE;
+        return error;
+    }
+
+private:
+    HANDLE handle_;
+    TargetKind kind_;
+};
+
+// The process's standard output, the user's to share: never closed.
+class StandardOutput : public Target {
+public:
+    explicit StandardOutput(HANDLE handle) noexcept : handle_(handle), kind_(KindOfHandle(handle)) {}
+
+    TargetKind Kind() const noexcept override { return kind_; }
+    int Write(const unsigned char* bytes, std::size_t count) noexcept override
+    {
+        return WriteHandle(handle_, bytes, count);
+    }
+    int Release() noexcept override { return 0; }
+
+private:
+    HANDLE handle_;
+    TargetKind kind_;
+};
 
 // The network: a TCP connection to a printer, through Winsock.
 
@@ -187,7 +251,22 @@ int ConnectTo(const addrinfo& address, Clock::time_point deadline, SOCKET& conne
     return error;
 }
 
-int Send(Target& target, const unsigned char* bytes, std::size_t count)
+class Connection : public Target {
+public:
+    ~Connection() override
+    {
+        if (connection != INVALID_SOCKET)
+            closesocket(connection);
+    }
+    TargetKind Kind() const noexcept override { return TargetKind::CharacterDevice; }
+    int Write(const unsigned char* bytes, std::size_t count) noexcept override;
+    int Release() noexcept override;
+
+    SOCKET connection = INVALID_SOCKET;
+    bool broken = false;  // a send on it failed, and said so
+};
+
+int Send(Connection& target, const unsigned char* bytes, std::size_t count)
 {
     Clock::time_point stalledUntil{};
     while (count > 0) {
@@ -218,7 +297,7 @@ int Send(Target& target, const unsigned char* bytes, std::size_t count)
 // says until it closes its side: a printer closes once it has read all
 // there is, so its close, unlike an acknowledgement that its system may
 // give for bytes the printer never reads, shows that it took everything.
-int CloseConnection(const Target& target)
+int CloseConnection(const Connection& target)
 {
     if (target.broken)
         return 0;  // its error was given where it happened
@@ -239,19 +318,16 @@ int CloseConnection(const Target& target)
     }
 }
 
-// A driver may drop what it still queues when its handle closes: a
-// character device first takes every byte written, the cut too. A console,
-// the NUL device (access denied, under Wine) or a driver without the call
-// has nothing to wait for.
-int Drain(HANDLE device) noexcept
+int Connection::Write(const unsigned char* bytes, std::size_t count) noexcept { return Send(*this, bytes, count); }
+
+int Connection::Release() noexcept
 {
-    if (FlushFileBuffers(device))
-        return 0;
-    const DWORD error = GetLastError();
-    const bool nothingToWaitFor = error == ERROR_INVALID_FUNCTION || error == ERROR_ACCESS_DENIED ||
-                                  error == ERROR_INVALID_HANDLE || error == ERROR_NOT_SUPPORTED ||
-                                  error == ERROR_INVALID_PARAMETER;
-    return nothingToWaitFor ? 0 : CodeOf(error);
+    if (connection == INVALID_SOCKET)
+        return 0;  // never connected
+    const int error = CloseConnection(*this);
+    closesocket(connection);
+    connection = INVALID_SOCKET;
+    return error;
 }
 
 }  // namespace
@@ -272,7 +348,13 @@ int OpenForOutput(const PortAddress& address, TargetPtr& target) noexcept
                                       device ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return LastErrorCode();
-    return Adopt(handle, true, target);
+    auto* opened = new (std::nothrow) HandleTarget(handle);
+    if (!opened) {
+        CloseHandle(handle);
+        return code::NotEnoughMemory;
+    }
+    target.reset(opened);
+    return 0;
 }
 
 int OpenConnection(const NetworkPeer& name, TargetPtr& target) noexcept
@@ -281,12 +363,13 @@ int OpenConnection(const NetworkPeer& name, TargetPtr& target) noexcept
         const Clock::time_point deadline = Clock::now() + NetworkTimeLimit;
         if (const int error = StartWinsock())
             return error;
-        TargetPtr opened(new Target);
+        auto* connection = new Connection;
+        TargetPtr opened(connection);
         AddressList addresses;
         if (const int error = LookUp(name, deadline, addresses))
             return error;
         const auto connectTo = [&](const addrinfo& address, Clock::time_point until) {
-            return ConnectTo(address, until, opened->connection);
+            return ConnectTo(address, until, connection->connection);
         };
         if (const int error = ConnectInTurn(addresses.get(), deadline, code::HostNotFound, connectTo))
             return error;
@@ -302,58 +385,11 @@ int OpenStandardOutput(TargetPtr& target) noexcept
     const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
         return code::NotOpenForOutput;  // a windowed program has none
-    return Adopt(handle, false, target);
-}
-
-TargetKind KindOf(const Target& target) noexcept
-{
-    if (target.connection != INVALID_SOCKET)
-        return TargetKind::CharacterDevice;
-    switch (GetFileType(target.handle)) {
-    case FILE_TYPE_CHAR: return TargetKind::CharacterDevice;
-    case FILE_TYPE_DISK: return TargetKind::DiskFile;
-    case FILE_TYPE_PIPE: return TargetKind::Pipe;
-    case FILE_TYPE_REMOTE: return TargetKind::RemoteFile;
-    default: return TargetKind::Unknown;
-    }
-}
-
-int Write(Target& target, const unsigned char* bytes, std::size_t count) noexcept
-{
-    if (target.connection != INVALID_SOCKET)
-        return Send(target, bytes, count);
-    // One call normally takes everything; a port with write time-outs set
-    // may take less, and the rest must not be lost.
-    while (count > 0) {
-        const DWORD chunk = count > MAXDWORD ? MAXDWORD : static_cast<DWORD>(count);
-        DWORD written = 0;
-        if (!WriteFile(target.handle, bytes, chunk, &written, nullptr))
-            return LastErrorCode();
-        if (written == 0)
-            return ERROR_COUNTER_TIMEOUT;  // the port's write time-out ran out
-        bytes += written;
-        count -= written;
-    }
+    auto* opened = new (std::nothrow) StandardOutput(handle);
+    if (!opened)
+        return code::NotEnoughMemory;
+    target.reset(opened);
     return 0;
-}
-
-int Release(TargetPtr target) noexcept
-{
-    if (!target)
-        return 0;
-    int error = 0;
-    if (target->connection != INVALID_SOCKET) {
-        error = CloseConnection(*target);
-        closesocket(target->connection);
-    }
-    if (target->owned) {
-        if (GetFileType(target->handle) == FILE_TYPE_CHAR)
-            error = Drain(target->handle);
-        if (!CloseHandle(target->handle) && error == 0)
-            error = LastErrorCode();
-    }
-    delete target.release();
-    return error;
 }
 
 }  // namespace rq::os

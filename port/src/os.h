@@ -19,7 +19,8 @@ namespace rq::os {
 int OpenForOutput(const PortAddress& address, TargetPtr& target) noexcept;
 
 // A TCP connection to a printer on the network (a network address), made
-// within NetworkTimeLimit, trying each address the name has. It is a
+// within NetworkTimeLimit() (network_time_limit.h), trying each address the
+// name has. It is a
 // character device: each statement goes out in one send at its end, with
 // no delay for small packets. Its Release waits, within the same limit,
 // until the printer has taken every byte and closed its side; a printer

@@ -9,29 +9,19 @@
 #include <string>
 
 #include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
-#ifdef __linux__
-#include <linux/sockios.h>
-#endif
 
 #include "descriptor_posix.h"
 #include "errno_codes.h"
-#include "network_name.h"
 #include "os.h"
 #include "port/error_codes.h"
 #include "serial_line_posix.h"
-#include "time_limit.h"
 
 namespace rq::os {
 
@@ -297,190 +287,6 @@ private:
     LineSettings settings_;
 };
 
-// The network: a TCP connection to a printer.
-
-struct AddressListRelease {
-    void operator()(addrinfo* list) const noexcept { freeaddrinfo(list); }
-};
-using AddressList = std::unique_ptr<addrinfo, AddressListRelease>;
-
-struct LookUpResult {
-    int error = 0;
-    int systemError = 0;
-    addrinfo* list = nullptr;
-};
-
-// getaddrinfo waits for the name server as long as the system's resolver
-// settings say, which can be far longer than the limit; a name lookup runs
-// on a thread of its own, and is given up on at the deadline. An address
-// needs no lookup and is converted here and now.
-int LookUp(const NetworkPeer& name, Clock::time_point deadline, AddressList& addresses)
-{
-    if (NeverResolves(name.host))
-        return code::HostNotFound;
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_protocol = IPPROTO_TCP;
-    hints.ai_flags = AI_NUMERICSERV | (name.numeric ? AI_NUMERICHOST : 0);
-    const std::string service = std::to_string(name.port);
-    const auto lookUp = [host = name.host, service, hints] {
-        LookUpResult result;
-        result.error = getaddrinfo(host.c_str(), service.c_str(), &hints, &result.list);
-        result.systemError = errno;
-        return result;
-    };
-    LookUpResult result;
-    if (name.numeric) {
-        result = lookUp();
-    } else {
-        const auto discard = [](LookUpResult& late) { AddressList(late.list); };
-        switch (CallBefore(deadline, lookUp, discard, result)) {
-        case CallOutcome::Done: break;
-        case CallOutcome::TimedOut: return code::NameServerNoAnswer;
-        case CallOutcome::NoThread: return code::NotEnoughMemory;
-        }
-    }
-    addresses.reset(result.list);
-    if (result.error != 0)
-        return CodeForResolverError(result.error, result.systemError);
-    return addresses ? 0 : code::HostNotFound;
-}
-
-// Waits until fd is ready for events or the deadline passes: 0 when ready,
-// TimedOut when not.
-int WaitFor(int fd, short events, Clock::time_point deadline)
-{
-    for (;;) {
-        pollfd ready{fd, events, 0};
-        const int count = poll(&ready, 1, MillisecondsLeft(deadline));
-        if (count > 0)
-            return 0;
-        if (count == 0)
-            return code::TimedOut;
-        if (errno != EINTR)
-            return CodeForSocketErrno(errno);
-    }
-}
-
-// One address, until the deadline. The socket stays non-blocking: no send
-// or close may hold the window past its limit either.
-int ConnectTo(const addrinfo& address, Clock::time_point deadline, int& fd)
-{
-    fd = socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol);
-    if (fd < 0)
-        return CodeForSocketErrno(errno);
-    // The printer gets each statement as it ends, as a serial printer does,
-    // not when the system has gathered a larger packet.
-    const int on = 1;
-    int error = 0;
-    if (setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0) {
-        error = CodeForSocketErrno(errno);
-    } else if (connect(fd, address.ai_addr, address.ai_addrlen) != 0) {
-        if (errno != EINPROGRESS && errno != EINTR)
-            error = CodeForSocketErrno(errno);
-        else if ((error = WaitFor(fd, POLLOUT, deadline)) == 0) {
-            int failure = 0;
-            socklen_t length = sizeof failure;
-            if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &failure, &length) != 0)
-                failure = errno;
-            error = failure == 0 ? 0 : CodeForSocketErrno(failure);
-        }
-    }
-    if (error != 0) {
-        close(fd);
-        fd = -1;
-    }
-    return error;
-}
-
-class Connection : public Target {
-public:
-    ~Connection() override
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-    TargetKind Kind() const noexcept override { return TargetKind::CharacterDevice; }
-    int Write(const unsigned char* bytes, std::size_t count) noexcept override;
-    int Release() noexcept override;
-
-    int fd = -1;
-    bool broken = false;  // a send on it failed, and said so
-};
-
-int Send(Connection& target, const unsigned char* bytes, std::size_t count)
-{
-    Clock::time_point stalledUntil{};
-    while (count > 0) {
-        // No SIGPIPE: a printer that has gone gives an error, not an end.
-        const ssize_t sent = send(target.fd, bytes, count, MSG_NOSIGNAL);
-        int error = 0;
-        if (sent > 0) {
-            bytes += sent;
-            count -= static_cast<std::size_t>(sent);
-            stalledUntil = {};
-        } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // The printer takes no more for now: it gets the limit to take some.
-            if (stalledUntil == Clock::time_point{})
-                stalledUntil = Clock::now() + NetworkTimeLimit;
-            error = WaitFor(target.fd, POLLOUT, stalledUntil);
-        } else if (sent < 0 && errno != EINTR) {
-            error = CodeForSocketErrno(errno);
-        }
-        if (error != 0) {
-            target.broken = true;
-            return error;
-        }
-    }
-    return 0;
-}
-
-// Sends the end of the data, then reads (and drops) whatever the printer
-// says until it closes its side: a printer closes once it has read all
-// there is, so its close, unlike an acknowledgement that its system may
-// give for bytes the printer never reads, shows that it took everything.
-// The system's count of bytes still unacknowledged then tells a printer
-// that read all from one that closed before the last bytes came.
-int CloseConnection(const Connection& target)
-{
-    if (target.broken)
-        return 0;  // its error was given where it happened
-    if (shutdown(target.fd, SHUT_WR) != 0)
-        return CodeForSocketErrno(errno);
-    const Clock::time_point deadline = Clock::now() + NetworkTimeLimit;
-    for (;;) {
-        char reply[512];
-        const ssize_t got = recv(target.fd, reply, sizeof reply, 0);
-        if (got == 0)
-            break;
-        if (got > 0 || errno == EINTR)
-            continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK)
-            return CodeForSocketErrno(errno);
-        if (const int error = WaitFor(target.fd, POLLIN, deadline))
-            return error;
-    }
-#ifdef SIOCOUTQ
-    int unacknowledged = 0;
-    if (ioctl(target.fd, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0)
-        return code::ConnectionReset;
-#endif
-    return 0;
-}
-
-int Connection::Write(const unsigned char* bytes, std::size_t count) noexcept { return Send(*this, bytes, count); }
-
-int Connection::Release() noexcept
-{
-    if (fd < 0)
-        return 0;  // never connected
-    const int error = CloseConnection(*this);
-    close(fd);
-    fd = -1;
-    return error;
-}
-
 }  // namespace
 
 int WriteDescriptor(int fd, TargetKind kind, const unsigned char* bytes, std::size_t count) noexcept
@@ -522,27 +328,6 @@ int OpenForOutput(const PortAddress& address, TargetPtr& target) noexcept
         if (terminal)
             return OpenSerialLine(fd, path, settings, target);
         target.reset(new FileTarget(fd, kind));
-        return 0;
-    } catch (const std::bad_alloc&) {
-        return code::NotEnoughMemory;
-    }
-}
-
-int OpenConnection(const NetworkPeer& name, TargetPtr& target) noexcept
-{
-    try {
-        const Clock::time_point deadline = Clock::now() + NetworkTimeLimit;
-        auto* connection = new Connection;
-        TargetPtr opened(connection);
-        AddressList addresses;
-        if (const int error = LookUp(name, deadline, addresses))
-            return error;
-        const auto connectTo = [&](const addrinfo& address, Clock::time_point until) {
-            return ConnectTo(address, until, connection->fd);
-        };
-        if (const int error = ConnectInTurn(addresses.get(), deadline, code::HostNotFound, connectTo))
-            return error;
-        target = std::move(opened);
         return 0;
     } catch (const std::bad_alloc&) {
         return code::NotEnoughMemory;

@@ -11,6 +11,7 @@
 
 #include "loopback_peer.h"
 #include "network_fixture.h"
+#include "network_time_limit.h"
 #include "port/in_out_error.h"
 #include "port/port_channel.h"
 #include "targets.h"
@@ -75,6 +76,26 @@ std::string Describe(const Outcome& outcome)
 const std::vector<std::string> threeStatements = {"\x1B\x40", "Linha 1\r\n", std::string("\x1D\x56\x00", 3)};
 
 using NetworkTest = rq::test::NetworkTest;
+
+// The cases that wait the network's limit out shorten it, so that each takes
+// a fraction of a second; the program's own limit is back afterwards.
+class ShortNetworkLimit {
+public:
+    ShortNetworkLimit() { rq::os::SetNetworkTimeLimit(std::chrono::milliseconds(300)); }
+    ~ShortNetworkLimit() { rq::os::SetNetworkTimeLimit(std::chrono::milliseconds(0)); }
+    ShortNetworkLimit(const ShortNetworkLimit&) = delete;
+    ShortNetworkLimit& operator=(const ShortNetworkLimit&) = delete;
+};
+
+TEST(NetworkTimeLimit, IsFiveSecondsUnlessATestShortensIt)
+{
+    EXPECT_EQ(rq::os::NetworkTimeLimit(), std::chrono::seconds(5));
+    {
+        const ShortNetworkLimit shortened;
+        EXPECT_EQ(rq::os::NetworkTimeLimit(), std::chrono::milliseconds(300));
+    }
+    EXPECT_EQ(rq::os::NetworkTimeLimit(), std::chrono::seconds(5));
+}
 
 TEST_F(NetworkTest, IsADevice)
 {
@@ -157,20 +178,32 @@ TEST_F(NetworkTest, NameThatDoesNotExist)
 // gives up at the time limit instead of holding the window.
 TEST_F(NetworkTest, ListenerThatNeverAnswersTimesOutWithinTheLimit)
 {
+    const ShortNetworkLimit limit;
     LoopbackPort full(0);
     full.FillQueue();
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Describe(RunStatements(full.Name(), threeStatements)), "I/O error 10060 at open");
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, std::chrono::seconds(7)) << "past the limit of five seconds";
+    EXPECT_LT(took, std::chrono::seconds(4)) << "the limit the test set was not the one used";
 }
 
 // The system takes the bytes for a printer that reads nothing; only the
 // printer's own close says that it has them all.
 TEST_F(NetworkTest, PeerThatReadsNothingFailsAtClose)
 {
+    const ShortNetworkLimit limit;
     LoopbackPort silent(8);
     EXPECT_EQ(Describe(RunStatements(silent.Name(), threeStatements)), "I/O error 10060 at close");
+}
+
+// Once the systems' buffers are full, a printer that reads nothing takes no
+// byte more: the statement fails at the limit instead of holding the window.
+TEST_F(NetworkTest, PeerThatStopsTakingFailsAtTheStatement)
+{
+    const ShortNetworkLimit limit;
+    LoopbackPort silent(8);
+    const std::string flood(16 << 20, 'x');
+    EXPECT_EQ(Describe(RunStatements(silent.Name(), {"\x1B\x40", flood})), "I/O error 10060 at statement 2");
 }
 
 // The peer takes the first statement and ends the connection as end does,

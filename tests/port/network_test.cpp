@@ -17,9 +17,14 @@
 #include "targets.h"
 
 #ifdef _WIN32
+#include <winsock2.h>
 #include <windows.h>
+using SocketHandle = SOCKET;
 #else
 #include <filesystem>
+
+#include <sys/socket.h>
+using SocketHandle = int;
 #endif
 
 namespace {
@@ -197,13 +202,34 @@ TEST_F(NetworkTest, PeerThatReadsNothingFailsAtClose)
 }
 
 // Once the systems' buffers are full, a printer that reads nothing takes no
-// byte more: the statement fails at the limit instead of holding the window.
-TEST_F(NetworkTest, PeerThatStopsTakingFailsAtTheStatement)
+// byte more: a statement fails at the limit instead of holding the window,
+// however much the buffers held before.
+TEST_F(NetworkTest, PeerThatStopsTakingFailsAtAStatement)
 {
     const ShortNetworkLimit limit;
     LoopbackPort silent(8);
-    const std::string flood(16 << 20, 'x');
-    EXPECT_EQ(Describe(RunStatements(silent.Name(), {"\x1B\x40", flood})), "I/O error 10060 at statement 2");
+    // A small window on the printer's side, so that its buffer fills soon.
+    const int small = 4096;
+    ASSERT_EQ(setsockopt(static_cast<SocketHandle>(silent.Listener().Handle()), SOL_SOCKET, SO_RCVBUF,
+                         reinterpret_cast<const char*>(&small), sizeof small),
+              0);
+    const std::string piece(64 << 10, 'x');
+    PortChannel channel;
+    channel.Open(silent.Name());
+    rq::Check();
+    std::size_t statements = 0;
+    int code = 0;
+    while (code == 0 && statements < 1024) {
+        ++statements;
+        channel.WriteText(piece);
+        channel.EndStatement();
+        code = rq::PendingError();
+        rq::PendingError() = 0;
+    }
+    channel.Close();
+    EXPECT_EQ(rq::PendingError(), 0) << "the close said again what the statement had said";
+    rq::PendingError() = 0;
+    EXPECT_EQ(code, 10060) << "after " << statements << " statements of 64 KiB";
 }
 
 // The peer takes the first statement and ends the connection as end does,

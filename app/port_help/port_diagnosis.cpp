@@ -22,7 +22,8 @@ std::string WhereItWent(const PortFacts& facts)
     if (facts.target == Target::Network && facts.networkFault != NetworkNameFault::None)
         return "Nome de impressora na rede malformado: " + facts.typed + ".";
     if (facts.target == Target::Network)
-        return "Impressora na rede " + facts.opened + ".";
+        return "Impressora na rede " + facts.opened +
+               (facts.peerAddress.empty() ? "" : ", no endereço " + facts.peerAddress) + ".";
     std::string line;
     if (facts.target == Target::Device && !facts.reaches.empty())
         line = facts.typed + " " + Reaches(facts.reaches);
@@ -110,6 +111,26 @@ std::string NetworkNameFaultText(NetworkNameFault fault)
     return {};
 }
 
+// What a printer on the network did, in a short line.
+std::string PeerEventText(PeerEvent event)
+{
+    switch (event) {
+    case PeerEvent::NameUnknown: return "O nome não é conhecido na rede.";
+    case PeerEvent::NameServerSilent: return "O servidor de nomes não respondeu a tempo.";
+    case PeerEvent::NameServerFailed: return "O servidor de nomes falhou ao procurar o nome.";
+    case PeerEvent::Unreachable: return "Não há caminho na rede até esse endereço.";
+    case PeerEvent::Refused: return "A conexão foi recusada: nada atende nessa porta.";
+    case PeerEvent::NoAnswer: return "Ninguém respondeu à conexão a tempo.";
+    case PeerEvent::StoppedTaking: return "A impressora parou de receber os dados.";
+    case PeerEvent::Reset: return "A impressora encerrou a conexão de repente.";
+    case PeerEvent::ClosedEarly: return "A impressora fechou a conexão antes de receber tudo.";
+    case PeerEvent::DidNotClose: return "A impressora não confirmou a tempo que recebeu tudo.";
+    case PeerEvent::None:
+    case PeerEvent::Other: break;
+    }
+    return {};
+}
+
 std::string NotThere(int error, const PortFacts& facts)
 {
     if (error == code::PathNotFound && !facts.tooLong.empty())
@@ -135,8 +156,10 @@ std::string NotThere(int error, const PortFacts& facts)
 
 std::string LikelyCause(int error, const PortFacts& facts)
 {
-    if (facts.target == Target::Network)
+    if (facts.target == Target::Network && facts.networkFault != NetworkNameFault::None)
         return NetworkNameFaultText(facts.networkFault);
+    if (facts.target == Target::Network)
+        return PeerEventText(facts.peerEvent);
     const bool device = facts.target == Target::Device;
     switch (error) {
     case code::FileNotFound:
@@ -191,8 +214,9 @@ std::string DiagnosisText(int code, const PortFacts& facts)
     return WhereItWent(facts) + (cause.empty() ? "" : "\n" + cause);
 }
 
-PortFacts GatherPortFacts(int code, const PortAddress& address, const PortLookup& lookup)
+PortFacts GatherPortFacts(const PortFailure& failure, const PortLookup& lookup)
 {
+    const PortAddress& address = failure.address;
     PortFacts facts;
     facts.typed = address.typed;
     facts.zeroByte = address.refusal == NameRefusal::ZeroByte;
@@ -204,6 +228,10 @@ PortFacts GatherPortFacts(int code, const PortAddress& address, const PortLookup
         facts.target = Target::Network;
         facts.opened = address.peer.Text();
         facts.networkFault = address.networkFault;
+        facts.peerEvent = failure.said.peer;
+        // The address a name was tried at; an address is its own.
+        if (failure.said.peerAddress != address.peer.host)
+            facts.peerAddress = failure.said.peerAddress;
         return facts;
     case PortAddress::Kind::Device:
         facts.target = Target::Device;
@@ -218,7 +246,10 @@ PortFacts GatherPortFacts(int code, const PortAddress& address, const PortLookup
     facts.landsInDevices = address.refusal == NameRefusal::LandsInDevices;
     if (address.Mapped())
         facts.reaches = address.system;
-    AddSystemFacts(code, address, lookup, facts);
+    facts.brokenFolder = failure.said.missingFolder;
+    facts.brokenIsFile = failure.said.fileInTheWay;
+    facts.exists = failure.said.noHardware;
+    AddSystemFacts(failure, lookup, facts);
     return facts;
 }
 

@@ -107,42 +107,21 @@ std::vector<PortHolder> HoldersOf(const std::string& path)
     return holders;
 }
 
-// The first folder on the way to path that is not there, or not a folder.
-void FindBrokenFolder(const fs::path& path, PortFacts& facts)
-{
-    fs::path folder = path.root_path();
-    const fs::path parent = path.parent_path();
-    for (const fs::path& part : parent.relative_path()) {
-        folder /= part;
-        struct stat info{};
-        if (stat(folder.c_str(), &info) != 0) {
-            facts.brokenFolder = folder.string();
-            return;
-        }
-        if (!S_ISDIR(info.st_mode)) {
-            facts.brokenFolder = folder.string();
-            facts.brokenIsFile = true;
-            return;
-        }
-    }
-}
-
 }  // namespace
 
-void AddSystemFacts(int code, const PortAddress& address, const PortLookup& lookup, PortFacts& facts)
+void AddSystemFacts(const PortFailure& failure, const PortLookup& lookup, PortFacts& facts)
 {
+    const PortAddress& address = failure.address;
+    const int code = failure.code;
     if (address.refusal == NameRefusal::TooLong)
         facts.tooLong = std::to_string(LongestPortName) + " bytes";
     if (address.refusal == NameRefusal::ZeroByte)
         return;
-    const fs::path opened(address.path);
     struct stat info{};
-    facts.exists = stat(address.system.c_str(), &info) == 0;
+    facts.exists = facts.exists || stat(address.system.c_str(), &info) == 0;
     facts.folder = facts.exists && S_ISDIR(info.st_mode);
-    if (!facts.exists) {
-        FindBrokenFolder(opened, facts);
-        facts.parentFolder = opened.parent_path().string();
-    }
+    if (!facts.exists)
+        facts.parentFolder = fs::path(address.path).parent_path().string();
 
     if (code == code::AccessDenied)
         facts.access = AccessOf(facts.exists ? address.system : facts.parentFolder);

@@ -19,25 +19,6 @@ namespace rq {
 
 namespace {
 
-// The first folder on the way to path that is not there, or not a folder.
-void FindBrokenFolder(const std::filesystem::path& path, PortFacts& facts)
-{
-    std::filesystem::path folder = path.root_path();
-    for (const std::filesystem::path& part : path.parent_path().relative_path()) {
-        folder /= part;
-        const DWORD attributes = GetFileAttributesW(folder.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES) {
-            facts.brokenFolder = Utf8FromWide(folder.native());
-            return;
-        }
-        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            facts.brokenFolder = Utf8FromWide(folder.native());
-            facts.brokenIsFile = true;
-            return;
-        }
-    }
-}
-
 class RestartManagerSession {
 public:
     RestartManagerSession()
@@ -94,8 +75,10 @@ std::vector<PortHolder> HoldersOf(const std::wstring& path)
 
 }  // namespace
 
-void AddSystemFacts(int code, const PortAddress& address, const PortLookup& lookup, PortFacts& facts)
+void AddSystemFacts(const PortFailure& failure, const PortLookup& lookup, PortFacts& facts)
 {
+    const PortAddress& address = failure.address;
+    const int code = failure.code;
     if (address.refusal == NameRefusal::TooLong)
         facts.tooLong = std::to_string(LongestPortName) + " caracteres";
     if (address.refusal == NameRefusal::ZeroByte)
@@ -117,11 +100,8 @@ void AddSystemFacts(int code, const PortAddress& address, const PortLookup& look
     const DWORD attributes = GetFileAttributesW(full.c_str());
     facts.exists = attributes != INVALID_FILE_ATTRIBUTES;
     facts.folder = facts.exists && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-    if (!facts.exists) {
-        const std::filesystem::path path(full);
-        FindBrokenFolder(path, facts);
-        facts.parentFolder = Utf8FromWide(path.parent_path().native());
-    }
+    if (!facts.exists)
+        facts.parentFolder = Utf8FromWide(std::filesystem::path(full).parent_path().native());
     // A file that another program uses is 32 on Windows: 5 is the right to
     // write it, or to make it in its folder, that the user lacks.
     if (code == code::AccessDenied && !facts.folder)

@@ -179,8 +179,8 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED) {
-            // The detail is asked after the failure, of the name the handler read.
-            const auto detail = [this](int code) { return PortDiagnosis(code, PortName(), lookup_); };
+            // The detail is asked after the failure, of the facts it carries.
+            const auto detail = [this](const EInOutError& error) { return PortDiagnosis(error, lookup_); };
             for (const Child& control : controls_) {
                 if (control.handle != reinterpret_cast<HWND>(lParam))
                     continue;

@@ -20,6 +20,42 @@ namespace {
 constexpr std::chrono::milliseconds programLimit{5000};
 std::atomic<long long> limitInMilliseconds{programLimit.count()};
 
+// What the printer did, as the code of a step's failure says.
+PeerEvent EventOf(int error, PortStep step)
+{
+    switch (error) {
+    case code::HostNotFound:
+    case code::NoAddressForName: return PeerEvent::NameUnknown;
+    case code::NameServerNoAnswer: return PeerEvent::NameServerSilent;
+    case code::NameServerFailure: return PeerEvent::NameServerFailed;
+    case code::NetworkDown:
+    case code::NetworkUnreachable:
+    case code::HostDown:
+    case code::HostUnreachable: return PeerEvent::Unreachable;
+    case code::ConnectionRefused: return PeerEvent::Refused;
+    case code::ConnectionReset: return PeerEvent::Reset;
+    case code::TimedOut:
+        return step == PortStep::Open ? PeerEvent::NoAnswer
+               : step == PortStep::Write ? PeerEvent::StoppedTaking
+                                         : PeerEvent::DidNotClose;
+    default: return PeerEvent::Other;
+    }
+}
+
+// A failure's code, with what the printer did and the address it was at.
+int Told(int error, PortStep step, const std::string& address, SystemSaid& said, PeerEvent event = PeerEvent::None)
+{
+    if (error == 0)
+        return 0;
+    said.peer = event != PeerEvent::None ? event : EventOf(error, step);
+    try {
+        said.peerAddress = address;
+    } catch (const std::bad_alloc&) {
+        said.peerAddress.clear();  // the code still stands, without it
+    }
+    return error;
+}
+
 // getaddrinfo waits for the name server as long as the system's resolver
 // settings say, which can be far longer than the limit; a name lookup runs
 // on a thread of its own, and is given up on at the deadline. An address
@@ -73,7 +109,7 @@ public:
             sockets::Close(socket_);
     }
 
-    int Connect(const NetworkPeer& peer) noexcept
+    int Connect(const NetworkPeer& peer, SystemSaid& said) noexcept
     {
         try {
             const Clock::time_point deadline = Clock::now() + NetworkTimeLimit();
@@ -81,11 +117,13 @@ public:
                 return error;
             std::vector<sockets::Address> addresses;
             if (const int error = LookUp(peer, deadline, addresses))
-                return error;
+                return Told(error, PortStep::Open, {}, said);
             const auto connectTo = [this](const sockets::Address& address, Clock::time_point until) {
+                address_ = address.text;
                 return ConnectTo(address, until, socket_);
             };
-            return ConnectInTurn(addresses, deadline, code::HostNotFound, connectTo);
+            return Told(ConnectInTurn(addresses, deadline, code::HostNotFound, connectTo), PortStep::Open, address_,
+                        said);
         } catch (const std::bad_alloc&) {
             return code::NotEnoughMemory;
         }
@@ -93,7 +131,7 @@ public:
 
     TargetKind Kind() const noexcept override { return TargetKind::CharacterDevice; }
 
-    int Write(const unsigned char* bytes, std::size_t count) noexcept override
+    int Write(const unsigned char* bytes, std::size_t count, SystemSaid& said) noexcept override
     {
         Clock::time_point stalledUntil{};
         while (count > 0) {
@@ -112,17 +150,17 @@ public:
             }
             if (error != 0) {
                 broken_ = true;
-                return error;
+                return Told(error, PortStep::Write, address_, said);
             }
         }
         return 0;
     }
 
-    int Release() noexcept override
+    int Release(SystemSaid& said) noexcept override
     {
         if (socket_ == sockets::NoSocket)
             return 0;  // never connected
-        const int error = broken_ ? 0 : CloseHandshake();  // a send's error was given where it happened
+        const int error = broken_ ? 0 : CloseHandshake(said);  // a send's error was given where it happened
         sockets::Close(socket_);
         socket_ = sockets::NoSocket;
         return error;
@@ -136,10 +174,10 @@ private:
     // Where the system counts the bytes still unacknowledged, that count
     // then tells a printer that read all from one that closed before the
     // last bytes came.
-    int CloseHandshake() noexcept
+    int CloseHandshake(SystemSaid& said) noexcept
     {
         if (const int error = sockets::StopSending(socket_))
-            return error;
+            return Told(error, PortStep::Close, address_, said);
         const Clock::time_point deadline = Clock::now() + NetworkTimeLimit();
         for (;;) {
             unsigned char reply[512];
@@ -150,15 +188,16 @@ private:
             if (error == sockets::WouldBlock)
                 error = sockets::WaitFor(socket_, sockets::Readiness::Readable, deadline);
             if (error != 0)
-                return error;
+                return Told(error, PortStep::Close, address_, said);
         }
         long unacknowledged = 0;
         if (sockets::Unacknowledged(socket_, unacknowledged) && unacknowledged > 0)
-            return code::ConnectionReset;
+            return Told(code::ConnectionReset, PortStep::Close, address_, said, PeerEvent::ClosedEarly);
         return 0;
     }
 
     sockets::Handle socket_ = sockets::NoSocket;
+    std::string address_;  // the numeric address last tried, the one connected to once connected
     bool broken_ = false;  // a send on it failed, and said so
 };
 
@@ -171,13 +210,13 @@ void SetNetworkTimeLimit(std::chrono::milliseconds limit) noexcept
     limitInMilliseconds = (limit.count() > 0 ? limit : programLimit).count();
 }
 
-int OpenConnection(const NetworkPeer& peer, TargetPtr& target) noexcept
+int OpenConnection(const NetworkPeer& peer, TargetPtr& target, SystemSaid& said) noexcept
 {
     auto* connection = new (std::nothrow) NetworkConnection;
     if (!connection)
         return code::NotEnoughMemory;
     TargetPtr opened(connection);
-    if (const int error = connection->Connect(peer))
+    if (const int error = connection->Connect(peer, said))
         return error;
     target = std::move(opened);
     return 0;

@@ -5,7 +5,8 @@
 // opens files, devices and the standard output; the network is written once
 // over each system's sockets (network_connection.cpp). Nothing else in the
 // channel knows which system it runs on. Every function returns 0 or the
-// program's error code (error_codes.h), captured where the call failed.
+// program's error code (error_codes.h), captured where the call failed, and
+// what the system said of the failure in said.
 
 #include "port/port_address.h"
 #include "target.h"
@@ -16,7 +17,7 @@ namespace rq::os {
 // for writing: a missing file is created, an existing one emptied; others
 // may read it but not write it meanwhile. A device is opened as the device
 // it is: never created, and held for this program alone.
-int OpenForOutput(const PortAddress& address, TargetPtr& target) noexcept;
+int OpenForOutput(const PortAddress& address, TargetPtr& target, SystemSaid& said) noexcept;
 
 // A TCP connection to a printer on the network (a network address), made
 // within NetworkTimeLimit() (network_time_limit.h), trying each address the
@@ -25,9 +26,9 @@ int OpenForOutput(const PortAddress& address, TargetPtr& target) noexcept;
 // no delay for small packets. Its Release waits, within the same limit,
 // until the printer has taken every byte and closed its side; a printer
 // that takes less, or closes early, gives an error there. No lock.
-int OpenConnection(const NetworkPeer& peer, TargetPtr& target) noexcept;
+int OpenConnection(const NetworkPeer& peer, TargetPtr& target, SystemSaid& said) noexcept;
 
 // The process's standard output, which the target does not own.
-int OpenStandardOutput(TargetPtr& target) noexcept;
+int OpenStandardOutput(TargetPtr& target, SystemSaid& said) noexcept;
 
 }  // namespace rq::os

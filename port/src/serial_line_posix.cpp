@@ -55,7 +55,7 @@ int Drain(int fd)
 // (LCK..ttyS0), holding their process number as text or as a binary number.
 // The line is in use while that process exists; a file naming no process, or
 // one that has ended, is a leftover.
-bool LockFileNamesALiveProcess(const std::string& device)
+bool LockFileNamesALiveProcess(const std::string& device, PortClaim& claim)
 {
     const std::string path = lockFolder + "/LCK.." + device;
     const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -77,18 +77,21 @@ bool LockFileNamesALiveProcess(const std::string& device)
         std::memcpy(&number, content, sizeof number);
         pid = number;
     }
-    return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+    if (pid <= 0 || (kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM))
+        return false;
+    claim = {PortClaim::Kind::LockFile, pid, path};
+    return true;
 }
 
 // A lock file may be named after the name typed (a stable link such as
 // /dev/serial/by-id/...) or after the device it leads to.
-bool LockFileHolds(const std::string& path)
+bool LockFileHolds(const std::string& path, PortClaim& claim)
 {
-    if (LockFileNamesALiveProcess(LeafOf(path)))
+    if (LockFileNamesALiveProcess(LeafOf(path), claim))
         return true;
     char device[PATH_MAX];
     return realpath(path.c_str(), device) && LeafOf(device) != LeafOf(path) &&
-           LockFileNamesALiveProcess(LeafOf(device));
+           LockFileNamesALiveProcess(LeafOf(device), claim);
 }
 
 class SerialLine : public Target {
@@ -98,15 +101,17 @@ public:
     // Refused while another program holds the line in exclusive mode (which
     // keeps out everyone but root) or by a live lock file; in exclusive mode
     // itself until Release.
-    int Take(const std::string& path, const termios& settings) noexcept
+    int Take(const std::string& path, const termios& settings, SystemSaid& said) noexcept
     {
 #ifdef TIOCGEXCL
         int exclusive = 0;
-        if (ioctl(fd_.Get(), TIOCGEXCL, &exclusive) == 0 && exclusive != 0)
+        if (ioctl(fd_.Get(), TIOCGEXCL, &exclusive) == 0 && exclusive != 0) {
+            said.claim.kind = PortClaim::Kind::ExclusiveMode;
             return code::AccessDenied;
+        }
 #endif
         try {
-            if (LockFileHolds(path))
+            if (LockFileHolds(path, said.claim))
                 return code::AccessDenied;
         } catch (const std::bad_alloc&) {
             return code::NotEnoughMemory;
@@ -119,12 +124,12 @@ public:
 
     TargetKind Kind() const noexcept override { return TargetKind::CharacterDevice; }
 
-    int Write(const unsigned char* bytes, std::size_t count) noexcept override
+    int Write(const unsigned char* bytes, std::size_t count, SystemSaid&) noexcept override
     {
         return WriteDescriptor(fd_.Get(), TargetKind::CharacterDevice, bytes, count);
     }
 
-    int Release() noexcept override
+    int Release(SystemSaid&) noexcept override
     {
         int error = settings_.DrainAndPutBack(fd_.Get());
         if (releaseExclusive_ && ioctl(fd_.Get(), TIOCNXCL) != 0 && error == 0)
@@ -165,7 +170,8 @@ int LineSettings::DrainAndPutBack(int fd) noexcept
     return drained != 0 ? drained : restored;
 }
 
-int OpenSerialLine(Descriptor& fd, const std::string& path, const termios& settings, TargetPtr& target) noexcept
+int OpenSerialLine(Descriptor& fd, const std::string& path, const termios& settings, TargetPtr& target,
+                   SystemSaid& said) noexcept
 {
     SerialLine* line = new (std::nothrow) SerialLine(fd);
     if (!line)
@@ -173,7 +179,7 @@ int OpenSerialLine(Descriptor& fd, const std::string& path, const termios& setti
     TargetPtr opened(line);
     // Another program's line: nothing of it is touched, and the release
     // puts back only what was taken.
-    if (const int error = line->Take(path, settings))
+    if (const int error = line->Take(path, settings, said))
         return error;
     target = std::move(opened);
     return 0;

@@ -32,6 +32,7 @@ private:
 // A serial line opened by name (path, as typed or as a port name stands for
 // it), found to be a terminal with settings: refused while another program
 // claims it, and otherwise the channel's until Release.
-int OpenSerialLine(Descriptor& fd, const std::string& path, const termios& settings, TargetPtr& target) noexcept;
+int OpenSerialLine(Descriptor& fd, const std::string& path, const termios& settings, TargetPtr& target,
+                   SystemSaid& said) noexcept;
 
 }  // namespace rq::os

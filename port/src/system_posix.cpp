@@ -75,17 +75,33 @@ bool ParentIsDirectory(const std::string& path)
     return stat(FolderOf(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-int OpenFailureCode(const std::string& path, int error)
+int OpenFailureCode(const std::string& path, int error, SystemSaid& said)
 {
     if (error == ENOENT)
         return ParentIsDirectory(path) ? code::FileNotFound : code::PathNotFound;
     // A device node whose hardware is absent: as missing as a port can be.
     if (error == EIO || error == ENXIO || error == ENODEV) {
         struct stat info{};
-        if (stat(path.c_str(), &info) == 0 && (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)))
+        said.noHardware = stat(path.c_str(), &info) == 0 && (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode));
+        if (said.noHardware)
             return code::FileNotFound;
     }
     return CodeForErrno(error);
+}
+
+// The first folder on the way to path, a full path, that is not there or is
+// no folder.
+void FindMissingFolder(const std::string& path, SystemSaid& said)
+{
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        const std::string folder = path.substr(0, slash);
+        struct stat info{};
+        if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            said.missingFolder = folder;
+            said.fileInTheWay = stat(folder.c_str(), &info) == 0;
+            return;
+        }
+    }
 }
 
 bool SameNode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -120,15 +136,15 @@ bool FolderInDevices(int folder)
 // Creates a missing file in its folder, opened first and checked to be
 // neither /dev nor below it, where the names are the system's devices; the
 // file is made there and nowhere else, never through a link.
-int CreateInFolder(const std::string& path, int flags, int& fd)
+int CreateInFolder(const std::string& path, int flags, int& fd, SystemSaid& said)
 {
     const Descriptor folder(open(FolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (folder.Get() < 0 || FolderInDevices(folder.Get()))
-        return OpenFailureCode(path, ENOENT);
+        return OpenFailureCode(path, ENOENT, said);
     fd = openat(folder.Get(), LeafOf(path).c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
     if (fd < 0 && errno == EEXIST)
         fd = open(path.c_str(), flags);
-    return fd < 0 ? OpenFailureCode(path, errno) : 0;
+    return fd < 0 ? OpenFailureCode(path, errno, said) : 0;
 }
 
 TargetKind KindOfMode(mode_t mode)
@@ -146,13 +162,22 @@ TargetKind KindOfMode(mode_t mode)
 // hold the window. A device is never created; nor is anything in /dev or
 // below, however the name leads there, nor through a symbolic link that
 // leads nowhere.
-int OpenDescriptor(const std::string& path, bool device, int& fd)
+int OpenDescriptor(const PortAddress& address, int& fd, SystemSaid& said)
 {
+    const std::string& path = address.system;
     const int flags = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
     fd = open(path.c_str(), flags);
-    if (fd < 0 && errno == ENOENT && !device)
-        return CreateInFolder(path, flags, fd);
-    return fd < 0 ? OpenFailureCode(path, errno) : 0;
+    const int error = fd >= 0                                                        ? 0
+                      : errno == ENOENT && address.kind == PortAddress::Kind::File ? CreateInFolder(path, flags, fd, said)
+                                                                                     : OpenFailureCode(path, errno, said);
+    if (error == code::PathNotFound) {
+        try {
+            FindMissingFolder(address.path, said);
+        } catch (const std::bad_alloc&) {
+            said.missingFolder.clear();  // the code still stands, without it
+        }
+    }
+    return error;
 }
 
 int WriteAll(int fd, const unsigned char* bytes, std::size_t count)
@@ -201,10 +226,12 @@ int WriteToFile(int fd, const unsigned char* bytes, std::size_t count)
 
 int InUse(TargetKind kind) { return kind == TargetKind::CharacterDevice ? code::AccessDenied : code::SharingViolation; }
 
-int LockFailure(TargetKind kind, int error)
+int LockFailure(TargetKind kind, int error, PortClaim::Kind claim, SystemSaid& said)
 {
-    if (error == EWOULDBLOCK || error == EAGAIN || error == EACCES)
+    if (error == EWOULDBLOCK || error == EAGAIN || error == EACCES) {
+        said.claim.kind = claim;
         return InUse(kind);
+    }
     // Where the file system keeps no locks, the target is used unlocked.
     return error == EINVAL || error == ENOLCK || error == EOPNOTSUPP ? 0 : CodeForErrno(error);
 }
@@ -214,16 +241,22 @@ int LockFailure(TargetKind kind, int error)
 // open changes nothing. A flock and a record lock (fcntl, lockf) do not see
 // each other, so the target gets both: a flock, and a write lock over all of
 // it that belongs to this open, as the flock does, rather than to the process.
-int LockForWriting(int fd, TargetKind kind)
+int LockForWriting(int fd, TargetKind kind, SystemSaid& said)
 {
     if (flock(fd, LOCK_EX | LOCK_NB) != 0)
-        return LockFailure(kind, errno);
+        return LockFailure(kind, errno, PortClaim::Kind::Flock, said);
 #ifdef F_OFD_SETLK
     struct flock whole{};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
-    if (fcntl(fd, F_OFD_SETLK, &whole) != 0)
-        return LockFailure(kind, errno);
+    if (fcntl(fd, F_OFD_SETLK, &whole) != 0) {
+        const int error = LockFailure(kind, errno, PortClaim::Kind::RecordLock, said);
+        // A process's own record lock names it; one of an open file (l_pid -1) none.
+        struct flock holder = whole;
+        if (error != 0 && fcntl(fd, F_OFD_GETLK, &holder) == 0 && holder.l_type != F_UNLCK && holder.l_pid > 0)
+            said.claim.process = holder.l_pid;
+        return error;
+    }
 #endif
     return 0;
 }
@@ -256,11 +289,11 @@ public:
     FileTarget(Descriptor& fd, TargetKind kind) noexcept : fd_(fd.Release()), kind_(kind) {}
 
     TargetKind Kind() const noexcept override { return kind_; }
-    int Write(const unsigned char* bytes, std::size_t count) noexcept override
+    int Write(const unsigned char* bytes, std::size_t count, SystemSaid&) noexcept override
     {
         return WriteDescriptor(fd_.Get(), kind_, bytes, count);
     }
-    int Release() noexcept override { return fd_.Close(); }
+    int Release(SystemSaid&) noexcept override { return fd_.Close(); }
 
 private:
     Descriptor fd_;
@@ -276,11 +309,11 @@ public:
     int Take(const termios& settings) noexcept { return settings_.Take(STDOUT_FILENO, settings); }
 
     TargetKind Kind() const noexcept override { return kind_; }
-    int Write(const unsigned char* bytes, std::size_t count) noexcept override
+    int Write(const unsigned char* bytes, std::size_t count, SystemSaid&) noexcept override
     {
         return WriteDescriptor(STDOUT_FILENO, kind_, bytes, count);
     }
-    int Release() noexcept override { return settings_.DrainAndPutBack(STDOUT_FILENO); }
+    int Release(SystemSaid&) noexcept override { return settings_.DrainAndPutBack(STDOUT_FILENO); }
 
 private:
     TargetKind kind_;
@@ -301,19 +334,19 @@ int WriteDescriptor(int fd, TargetKind kind, const unsigned char* bytes, std::si
     }
 }
 
-int OpenForOutput(const PortAddress& address, TargetPtr& target) noexcept
+int OpenForOutput(const PortAddress& address, TargetPtr& target, SystemSaid& said) noexcept
 {
     try {
         const std::string& path = address.system;
         // The owner exists before the descriptor does: nothing that can fail
         // stands between the open and the owner that closes it.
         Descriptor fd;
-        if (const int error = OpenDescriptor(path, address.kind == PortAddress::Kind::Device, *fd.Out()))
+        if (const int error = OpenDescriptor(address, *fd.Out(), said))
             return error;
         TargetKind kind = TargetKind::Unknown;
         if (const int error = KindOfDescriptor(fd.Get(), kind))
             return error;
-        if (const int error = LockForWriting(fd.Get(), kind))
+        if (const int error = LockForWriting(fd.Get(), kind, said))
             return error;
         if (kind == TargetKind::DiskFile && ftruncate(fd.Get(), 0) != 0)
             return CodeForErrno(errno);
@@ -326,7 +359,7 @@ int OpenForOutput(const PortAddress& address, TargetPtr& target) noexcept
         if (const int error = TerminalSettings(fd.Get(), kind, settings, terminal))
             return error;
         if (terminal)
-            return OpenSerialLine(fd, path, settings, target);
+            return OpenSerialLine(fd, path, settings, target, said);
         target.reset(new FileTarget(fd, kind));
         return 0;
     } catch (const std::bad_alloc&) {
@@ -334,7 +367,7 @@ int OpenForOutput(const PortAddress& address, TargetPtr& target) noexcept
     }
 }
 
-int OpenStandardOutput(TargetPtr& target) noexcept
+int OpenStandardOutput(TargetPtr& target, SystemSaid&) noexcept
 {
     if (fcntl(STDOUT_FILENO, F_GETFD) < 0)
         return code::NotOpenForOutput;  // as on Windows, for a program with a window

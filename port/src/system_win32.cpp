@@ -1,6 +1,7 @@
 // Windows' files, devices and standard output, by their handles.
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
@@ -77,11 +78,11 @@ public:
     }
 
     TargetKind Kind() const noexcept override { return kind_; }
-    int Write(const unsigned char* bytes, std::size_t count) noexcept override
+    int Write(const unsigned char* bytes, std::size_t count, SystemSaid&) noexcept override
     {
         return WriteHandle(handle_, bytes, count);
     }
-    int Release() noexcept override
+    int Release(SystemSaid&) noexcept override
     {
         int error = kind_ == TargetKind::CharacterDevice ? Drain(handle_) : 0;
         if (!CloseHandle(handle_) && error == 0)
@@ -101,22 +102,39 @@ public:
     explicit StandardOutput(HANDLE handle) noexcept : handle_(handle), kind_(KindOfHandle(handle)) {}
 
     TargetKind Kind() const noexcept override { return kind_; }
-    int Write(const unsigned char* bytes, std::size_t count) noexcept override
+    int Write(const unsigned char* bytes, std::size_t count, SystemSaid&) noexcept override
     {
         return WriteHandle(handle_, bytes, count);
     }
-    int Release() noexcept override { return 0; }
+    int Release(SystemSaid&) noexcept override { return 0; }
 
 private:
     HANDLE handle_;
     TargetKind kind_;
 };
 
+// The first folder on the way to a full path that is not there, or is no
+// folder.
+void FindMissingFolder(const std::string& path, SystemSaid& said)
+{
+    const std::filesystem::path full(WideFromUtf8(path));
+    std::filesystem::path folder = full.root_path();
+    for (const std::filesystem::path& part : full.parent_path().relative_path()) {
+        folder /= part;
+        const DWORD attributes = GetFileAttributesW(folder.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            said.missingFolder = Utf8FromWide(folder.native());
+            said.fileInTheWay = attributes != INVALID_FILE_ATTRIBUTES;
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 // A communications resource is opened as its documented contract asks: it
 // must exist, and nobody shares it. A file goes to the system as typed.
-int OpenForOutput(const PortAddress& address, TargetPtr& target) noexcept
+int OpenForOutput(const PortAddress& address, TargetPtr& target, SystemSaid& said) noexcept
 {
     std::wstring path;
     try {
@@ -128,8 +146,17 @@ int OpenForOutput(const PortAddress& address, TargetPtr& target) noexcept
     const bool device = address.kind == PortAddress::Kind::Device;
     const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, device ? 0 : FILE_SHARE_READ, nullptr,
                                       device ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return LastErrorCode();
+    if (handle == INVALID_HANDLE_VALUE) {
+        const int error = LastErrorCode();
+        if (error == code::PathNotFound && !device) {
+            try {
+                FindMissingFolder(address.path, said);
+            } catch (const std::bad_alloc&) {
+                said.missingFolder.clear();  // the code still stands, without it
+            }
+        }
+        return error;
+    }
     auto* opened = new (std::nothrow) HandleTarget(handle);
     if (!opened) {
         CloseHandle(handle);
@@ -139,7 +166,7 @@ int OpenForOutput(const PortAddress& address, TargetPtr& target) noexcept
     return 0;
 }
 
-int OpenStandardOutput(TargetPtr& target) noexcept
+int OpenStandardOutput(TargetPtr& target, SystemSaid&) noexcept
 {
     const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE)

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "port/port_channel.h"
+#include "port/port_failure.h"
 
 namespace rq::os {
 
@@ -26,16 +27,18 @@ public:
     virtual TargetKind Kind() const noexcept = 0;
 
     // Hands all count bytes to the system; 0 once every byte is accepted.
-    virtual int Write(const unsigned char* bytes, std::size_t count) noexcept = 0;
+    // A failure's code comes back, and what the system said of it in said.
+    virtual int Write(const unsigned char* bytes, std::size_t count, SystemSaid& said) noexcept = 0;
 
     // Puts back whatever the open changed and closes what the target owns.
     // Called once, last; every step is taken, the first failure reported.
-    virtual int Release() noexcept = 0;
+    virtual int Release(SystemSaid& said) noexcept = 0;
 };
 
 using TargetPtr = std::unique_ptr<Target, TargetRelease>;
 
-// Releases target and deletes it, whatever the result.
-int Release(TargetPtr target) noexcept;
+// Releases target and deletes it, whatever the result. (The TargetPtr's own
+// release hears nothing the system says.)
+int Release(TargetPtr target, SystemSaid& said) noexcept;
 
 }  // namespace rq::os

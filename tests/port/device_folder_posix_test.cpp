@@ -122,7 +122,8 @@ TEST_F(DeviceFolderTest, FolderSwappedForALinkToDevAfterTheReadingGetsNothing)
     ASSERT_EQ(rmdir(folder.c_str()), 0);
     ASSERT_EQ(symlink("/dev", folder.c_str()), 0);
     rq::os::TargetPtr opened;
-    EXPECT_EQ(rq::os::OpenForOutput(address, opened), 2);
+    rq::SystemSaid said;
+    EXPECT_EQ(rq::os::OpenForOutput(address, opened, said), 2);
     EXPECT_FALSE(opened);
     EXPECT_FALSE(target.TakeCreated()) << "a file was made in /dev";
 }

@@ -5,21 +5,25 @@
 #include <string_view>
 
 #include "port/port_address.h"
+#include "port/port_failure.h"
 
 namespace rq {
 
 namespace os {
-struct Target;
+class Target;
 struct TargetRelease {
     void operator()(Target* target) const noexcept;
 };
 }  // namespace os
 
 // The error latched by channel operations on the calling thread; 0 when none
-// is pending. A new error replaces the one pending.
+// is pending. A new error replaces the one pending. Beside it the channel
+// keeps the failure's facts (port_failure.h), for as long as the code is
+// theirs: a code set here directly raises with only the code.
 int& PendingError() noexcept;
 
-// Raises EInOutError for the pending error, if any, and clears it.
+// Raises EInOutError for the pending error, if any, with its facts, and
+// clears both.
 void Check();
 
 // A write-only, buffered byte channel on a port or file opened by name.
@@ -76,6 +80,7 @@ public:
 
 private:
     int Flush();
+    void Latch(int errorCode, PortStep step, SystemSaid said = {}) const noexcept;
 
     char name_[NameCapacity] = {};
     PortAddress address_;

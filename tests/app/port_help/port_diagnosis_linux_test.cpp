@@ -18,9 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include "beep_failure.h"
 #include "port/in_out_error.h"
 #include "port_help/port_diagnosis.h"
-#include "printer/commands.h"
 #include "targets.h"
 
 namespace rq::test {
@@ -31,17 +31,7 @@ const PortLookup twoPorts = [] {
                                     {"COM1", "/dev/ttyS0, porta serial da placa-mãe", {}}};
 };
 
-// "code: detail" after a beep to name failed, as the window's box would
-// have it beneath its first line.
-std::string BeepFailure(const std::string& name)
-{
-    try {
-        SendBeep(name);
-        return "no failure";
-    } catch (const EInOutError& error) {
-        return std::to_string(error.ErrorCode()) + ": " + PortDiagnosis(error.ErrorCode(), name, twoPorts);
-    }
-}
+std::string BeepFailure(const std::string& name) { return rq::test::BeepFailure(name, twoPorts); }
 
 std::string BeepFailureAsNobody(const std::string& name, const std::string& folder = "")
 {

@@ -11,11 +11,13 @@
 
 #include <QCoreApplication>
 
+#include "loopback_peer.h"
 #include "port/in_out_error.h"
 #include "qt/application.h"
 #include "targets.h"
 #include "tool_commands.h"
 #include "window_driver.h"
+#include "window_fixture.h"
 
 namespace rq::test {
 namespace {
@@ -106,6 +108,20 @@ TEST_P(ErrorBoxTest, ShowsTheErrorAndTheWindowGoesOn)
 INSTANTIATE_TEST_SUITE_P(Errors, ErrorBoxTest, ::testing::ValuesIn(errorCases),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
+using NetworkErrorBoxTest = WindowTest;
+
+// A printer on the network that refuses the connection: the box names the
+// printer and what it did, never a file.
+TEST_F(NetworkErrorBoxTest, RefusedConnectionNamesThePrinter)
+{
+    LoopbackPort refusing(LoopbackPort::NotListening);
+    const std::string peer = "127.0.0.1:" + std::to_string(refusing.Port());
+    EXPECT_EQ(ErrorRound("tcp://" + peer, dir / "feed.bin"),
+              "I/O error 10061.|app_tests|critical|OK|application modal|Impressora na rede " + peer +
+                  ".\nA conexão foi recusada: nada atende nessa porta. / focus " + ToolCommandNamed("Cut").button +
+                  " / feed " + ToolCommandNamed("Feed").Hex() + " / left open nothing");
+}
+
 TEST(CallHandler, ShowsTheErrorThatLeavesTheHandlerInTheBox)
 {
     {
@@ -120,12 +136,13 @@ TEST(CallHandler, ShowsTheErrorThatLeavesTheHandlerInTheBox)
     }
     {
         ErrorBoxWatch box;
-        CallHandler([] { throw EInOutError(2); }, [](int code) { return "código " + std::to_string(code); });
+        CallHandler([] { throw EInOutError(2); },
+                    [](const EInOutError& error) { return "código " + std::to_string(error.ErrorCode()); });
         EXPECT_EQ(box.Seen(), "File not found.|app_tests|critical|OK|application modal|código 2");
     }
     {
         ErrorBoxWatch box;
-        CallHandler([] { throw std::bad_alloc(); }, [](int) { return std::string("never asked"); });
+        CallHandler([] { throw std::bad_alloc(); }, [](const EInOutError&) { return std::string("never asked"); });
         EXPECT_EQ(box.Seen(), "std::bad_alloc.|app_tests|critical|OK|application modal")
             << "only a port failure has a detail";
     }

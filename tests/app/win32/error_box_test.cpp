@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "loopback_peer.h"
 #include "port/in_out_error.h"
 #include "system_ports.h"
 #include "tool_commands.h"
@@ -79,6 +80,19 @@ TEST_F(ErrorBoxDetailTest, NameTooLongAndFolder)
                                      ".\nÉ uma pasta: digite o nome de uma porta ou de um arquivo.");
 }
 
+// A printer on the network that refuses the connection, and a malformed
+// network name: the box names the printer and what it did, never a file.
+TEST_F(ErrorBoxDetailTest, NetworkPrinterThatRefusesAndMalformedName)
+{
+    LoopbackPort refusing(LoopbackPort::NotListening);
+    const std::string peer = "127.0.0.1:" + std::to_string(refusing.Port());
+    EXPECT_EQ(Round("tcp://" + peer), "I/O error 10061." + boxFromTheForm + "|Impressora na rede " + peer +
+                                          ".\nA conexão foi recusada: nada atende nessa porta.");
+    EXPECT_EQ(Round("tcp://impressora:0"), "Invalid filename." + boxFromTheForm +
+                                               "|Nome de impressora na rede malformado: tcp://impressora:0.\n"
+                                               "Porta 0: use 1 a 65535 (9100 na maioria).");
+}
+
 // Half of a UTF-16 pair is no character and names nothing anyone typed: the
 // box says so, and nothing is made.
 TEST_F(ErrorBoxTest, FieldWithALoneHalfOfAPairShows123)
@@ -112,12 +126,13 @@ TEST_F(ErrorBoxTest, TheErrorThatLeavesAHandlerEndsInTheBox)
     }
     {
         ErrorBoxWatch box;
-        CallHandler([] { throw EInOutError(2); }, [](int code) { return "código " + std::to_string(code); });
+        CallHandler([] { throw EInOutError(2); },
+                    [](const EInOutError& error) { return "código " + std::to_string(error.ErrorCode()); });
         EXPECT_EQ(box.Seen(), "File not found." + boxFromTheForm + "|código 2");
     }
     {
         ErrorBoxWatch box;
-        CallHandler([] { throw std::bad_alloc(); }, [](int) { return std::string("never asked"); });
+        CallHandler([] { throw std::bad_alloc(); }, [](const EInOutError&) { return std::string("never asked"); });
         EXPECT_EQ(box.Seen(), "std::bad_alloc." + boxFromTheForm) << "only a port failure has a detail";
     }
     ErrorBoxWatch none;

@@ -3,10 +3,10 @@
 // in /dev or below, however the name leads there.
 
 #include <climits>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,27 +40,59 @@ fs::path Normal(const fs::path& path)
     return normal.has_relative_path() && normal.filename().empty() ? normal.parent_path() : normal;
 }
 
-// Where path really is, every link on the way followed (as far as a loop of
-// links allows). A part that is not there, and what comes after it, are
-// taken as written; a link that leads nowhere, to where it would lead.
-fs::path Resolved(const fs::path& path, int links = 0)
+// Where a full path really is: every link on the way followed, as the
+// system follows them (as far as a loop of links allows). From a part that
+// is not there, or is no folder with more after it, the rest is taken as
+// written; a link that leads nowhere, to where it would lead. (The system's
+// realpath does the same for a path that is all there, but the preloaded
+// library that mocks devices for the tests gets it wrong.)
+fs::path Resolved(const std::string& path)
 {
-    char real[PATH_MAX];
-    if (realpath(path.c_str(), real))
-        return real;
-    if (!path.has_relative_path())
-        return path;
-    const fs::path folder = Resolved(path.parent_path(), links);
-    struct stat info{};
-    char target[PATH_MAX];
-    if (links < 40 && lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        const ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
-        if (length > 0) {
-            const fs::path leads(std::string(target, static_cast<std::size_t>(length)));
-            return Resolved(leads.is_absolute() ? leads : folder / leads, links + 1);
+    std::vector<std::string> pending;  // the parts still to walk, the next last
+    const auto push = [&pending](const std::string& text) {
+        for (std::size_t end = text.size(); end > 0;) {
+            const std::size_t slash = text.rfind('/', end - 1);
+            const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+            pending.push_back(text.substr(start, end - start));
+            end = slash == std::string::npos ? 0 : slash;
         }
+    };
+    push(path);
+    std::string real;  // "" for the root
+    bool taken = false;  // as written from here on
+    int links = 0;
+    while (!pending.empty()) {
+        const std::string part = pending.back();
+        pending.pop_back();
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            real.erase(real.empty() ? 0 : real.rfind('/'));
+            continue;
+        }
+        const std::string next = real + "/" + part;
+        struct stat info{};
+        if (taken || lstat(next.c_str(), &info) != 0) {
+            taken = true;
+            real = next;
+            continue;
+        }
+        if (S_ISLNK(info.st_mode) && links < 40) {
+            char target[PATH_MAX];
+            const ssize_t length = readlink(next.c_str(), target, sizeof target);
+            if (length > 0 && static_cast<std::size_t>(length) < sizeof target) {
+                ++links;
+                const std::string leads(target, static_cast<std::size_t>(length));
+                if (leads[0] == '/')
+                    real.clear();
+                push(leads);
+                continue;
+            }
+        }
+        taken = !S_ISDIR(info.st_mode) && !pending.empty();
+        real = next;
     }
-    return Normal(folder / path.filename());
+    return real.empty() ? "/" : real;
 }
 
 bool InDevices(const std::string& path) { return path == "/dev" || path.compare(0, 5, "/dev/") == 0; }
@@ -90,7 +122,7 @@ void Locate(PortAddress& address)
             full = here / full;
     }
     const fs::path path = Normal(full);
-    const fs::path real = Resolved(full);
+    const fs::path real = Resolved(full.string());
     address.path = path.string();
 
     struct stat info{};

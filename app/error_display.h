@@ -42,8 +42,9 @@ void CallHandler(Handler&& handler) noexcept
     }
 }
 
-// As above; the box of a port failure also holds what detail(code) says of
-// it, asked after the failure (where the handler's port name led, and why).
+// As above; the box of a port failure also holds what detail(error) says of
+// it, asked after the failure from the facts the error carries (where the
+// port name led, and why).
 template <typename Handler, typename Detail>
 void CallHandler(Handler&& handler, Detail&& detail) noexcept
 {
@@ -51,7 +52,7 @@ void CallHandler(Handler&& handler, Detail&& detail) noexcept
         try {
             handler();
         } catch (const EInOutError& error) {
-            ShowException(error.Message(), detail(error.ErrorCode()));
+            ShowException(error.Message(), detail(error));
         }
     });
 }

@@ -8,7 +8,7 @@
 #include <shellapi.h>
 
 #include "console.h"
-#include "utf8_text.h"
+#include "port/utf16.h"
 
 namespace rq::cli {
 
@@ -22,14 +22,6 @@ bool IsConsole(HANDLE handle)
     return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
 }
 
-std::wstring Wide(const std::string& utf8)
-{
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-    return wide;
-}
-
 }  // namespace
 
 // A console shows the text whatever its code page; a file or pipe gets the
@@ -38,7 +30,7 @@ void Write(Stream stream, const std::string& text)
 {
     const HANDLE handle = Handle(stream);
     if (IsConsole(handle)) {
-        const std::wstring wide = Wide(text);
+        const std::wstring wide = WideFromUtf8(text);
         DWORD written = 0;
         WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
         return;
@@ -58,8 +50,7 @@ std::vector<std::string> CommandLine(int, char*[])
         throw std::runtime_error("cannot read the command line: error " + std::to_string(GetLastError()));
     std::vector<std::string> line;
     for (int index = 0; index < count; ++index) {
-        const std::wstring_view argument = arguments[index];
-        line.push_back(Utf8FromUtf16({reinterpret_cast<const char16_t*>(argument.data()), argument.size()}));
+        line.push_back(Utf8FromWide(arguments[index]));
     }
     LocalFree(arguments);
     return line;

@@ -7,7 +7,6 @@
 #include "console.h"
 #include "error_display.h"
 #include "port/in_out_error.h"
-#include "port/port_name.h"
 #include "printer/port_action.h"
 
 namespace rq::cli {
@@ -23,13 +22,13 @@ std::string Count(unsigned long long count, const char* one, const char* many)
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// Where the name led: the name, and what the system got if that differs.
-std::string Destination(const std::string& portName)
+// Where the name led, as the channel read it: the name, and the device the
+// system got if that is another name.
+std::string Destination(const PortAddress& address)
 {
-    if (portName.empty())
+    if (address.kind == PortAddress::Kind::StandardOutput)
         return "a saída padrão";
-    const std::string system = SystemPortName(portName);
-    return system == portName ? portName : portName + " (" + system + ")";
+    return address.Mapped() ? address.typed + " (" + address.system + ")" : address.typed;
 }
 
 // The error being handled, as the error box would say it.
@@ -128,7 +127,7 @@ private:
         if (!arguments_.quiet)
             Say(report_, std::string(action.description) + ": " +
                              Count(LastActionByteCount(), "byte enviado", "bytes enviados") + " para " +
-                             Destination(arguments_.portName));
+                             Destination(LastActionAddress()));
         return true;
     }
 

@@ -1,7 +1,6 @@
 #include "port_help/port_diagnosis.h"
 
 #include "port/error_codes.h"
-#include "port/port_name.h"
 
 namespace rq {
 
@@ -10,7 +9,6 @@ namespace {
 using Target = PortFacts::Target;
 
 // Codes only Windows gives, as it numbers them.
-constexpr int InvalidName = 123;     // a character no Windows name may hold
 constexpr int PipeBusy = 231;        // a named pipe with no free instance
 constexpr int PipeClosing = 232;     // a pipe whose reader has gone
 constexpr int CounterTimeout = 1121;  // the port's write time-out ran out
@@ -21,9 +19,14 @@ std::string WhereItWent(const PortFacts& facts)
 {
     if (facts.target == Target::StandardOutput)
         return "Campo vazio: a saída padrão do programa.";
+    if (facts.target == Target::Network && facts.networkFault != NetworkNameFault::None)
+        return "Nome de impressora na rede malformado: " + facts.typed + ".";
+    if (facts.target == Target::Network)
+        return "Impressora na rede " + facts.opened +
+               (facts.peerAddress.empty() ? "" : ", no endereço " + facts.peerAddress) + ".";
     std::string line;
-    if (facts.target == Target::Device && facts.typed != facts.opened)
-        line = facts.typed + " " + Reaches(facts.opened);
+    if (facts.target == Target::Device && !facts.reaches.empty())
+        line = facts.typed + " " + Reaches(facts.reaches);
     else if (facts.target == Target::Device)
         line = "Dispositivo " + facts.opened;
     else
@@ -86,12 +89,59 @@ std::string AccessDenied(const PortFacts& facts)
                : "Talvez outro programa esteja usando o arquivo: feche-o e tente de novo.";
 }
 
+// Why a network name reaches nothing, and the form to type.
+std::string NetworkNameFaultText(NetworkNameFault fault)
+{
+    switch (fault) {
+    case NetworkNameFault::NoHost: return "Falta o nome ou o endereço da impressora: tcp://ENDEREÇO[:PORTA].";
+    case NetworkNameFault::Space: return "O nome tem um espaço: digite-o sem espaços.";
+    case NetworkNameFault::NoPort: return "Falta a porta depois do \":\": use 1 a 65535 (9100 na maioria).";
+    case NetworkNameFault::PortZero: return "Porta 0: use 1 a 65535 (9100 na maioria).";
+    case NetworkNameFault::PortOutOfRange: return "Porta acima de 65535: use 1 a 65535 (9100 na maioria).";
+    case NetworkNameFault::PortNotANumber: return "A porta não é um número: use 1 a 65535 (9100 na maioria).";
+    case NetworkNameFault::IncompleteIpv4:
+        return "Endereço IPv4 incompleto: são quatro números de 0 a 255 separados por pontos (192.168.0.50).";
+    case NetworkNameFault::InvalidIpv4:
+        return "Endereço IPv4 inválido: são quatro números de 0 a 255 separados por pontos (192.168.0.50).";
+    case NetworkNameFault::InvalidIpv6: return "Endereço IPv6 inválido entre os colchetes.";
+    case NetworkNameFault::InvalidHostName:
+        return "O nome da impressora só pode ter letras sem acento, números, hífens e pontos.";
+    case NetworkNameFault::None: break;
+    }
+    return {};
+}
+
+// What a printer on the network did, in a short line.
+std::string PeerEventText(PeerEvent event)
+{
+    switch (event) {
+    case PeerEvent::NameUnknown: return "O nome não é conhecido na rede.";
+    case PeerEvent::NameServerSilent: return "O servidor de nomes não respondeu a tempo.";
+    case PeerEvent::NameServerFailed: return "O servidor de nomes falhou ao procurar o nome.";
+    case PeerEvent::Unreachable: return "Não há caminho na rede até esse endereço.";
+    case PeerEvent::Refused: return "A conexão foi recusada: nada atende nessa porta.";
+    case PeerEvent::NoAnswer: return "Ninguém respondeu à conexão a tempo.";
+    case PeerEvent::StoppedTaking: return "A impressora parou de receber os dados.";
+    case PeerEvent::Reset: return "A impressora encerrou a conexão de repente.";
+    case PeerEvent::ClosedEarly: return "A impressora fechou a conexão antes de receber tudo.";
+    case PeerEvent::DidNotClose: return "A impressora não confirmou a tempo que recebeu tudo.";
+    case PeerEvent::None:
+    case PeerEvent::Other: break;
+    }
+    return {};
+}
+
 std::string NotThere(int error, const PortFacts& facts)
 {
     if (error == code::PathNotFound && !facts.tooLong.empty())
         return "O nome tem mais de " + facts.tooLong + ".";
+    if (error == code::PathNotFound && facts.zeroByte)
+        return "O nome tem um byte zero, que nenhum nome de porta ou arquivo tem.";
     std::string line;
-    if (!facts.brokenFolder.empty())
+    if (facts.landsInDevices && !facts.leadsTo.empty())
+        line = facts.leadsTo + " não existe, e nada é criado em /dev, a pasta dos dispositivos: confira o nome, "
+                               "ou digite um arquivo fora de /dev.";
+    else if (!facts.brokenFolder.empty())
         line = facts.brokenIsFile ? facts.brokenFolder + " não é uma pasta."
                                   : "A pasta " + facts.brokenFolder + " não existe.";
     else if (facts.target == Target::Device)
@@ -106,6 +156,10 @@ std::string NotThere(int error, const PortFacts& facts)
 
 std::string LikelyCause(int error, const PortFacts& facts)
 {
+    if (facts.target == Target::Network && facts.networkFault != NetworkNameFault::None)
+        return NetworkNameFaultText(facts.networkFault);
+    if (facts.target == Target::Network)
+        return PeerEventText(facts.peerEvent);
     const bool device = facts.target == Target::Device;
     switch (error) {
     case code::FileNotFound:
@@ -129,7 +183,7 @@ std::string LikelyCause(int error, const PortFacts& facts)
         return "O programa que lia o pipe terminou.";
     case PipeBusy:
         return "O pipe está ocupado com outro programa: tente de novo quando ele o liberar.";
-    case InvalidName:
+    case code::InvalidName:
         return "O nome tem um caractere que o Windows não aceita (? * | \" < > ou um caractere de controle): "
                "digite-o sem ele.";
     case CounterTimeout:
@@ -160,12 +214,50 @@ std::string DiagnosisText(int code, const PortFacts& facts)
     return WhereItWent(facts) + (cause.empty() ? "" : "\n" + cause);
 }
 
-std::string PortNameHint(std::string_view name)
+PortFacts GatherPortFacts(const PortFailure& failure, const PortLookup& lookup)
 {
-    if (name.empty())
+    const PortAddress& address = failure.address;
+    PortFacts facts;
+    facts.typed = address.typed;
+    facts.zeroByte = address.refusal == NameRefusal::ZeroByte;
+    switch (address.kind) {
+    case PortAddress::Kind::StandardOutput:
+        facts.target = Target::StandardOutput;
+        return facts;
+    case PortAddress::Kind::Network:
+        facts.target = Target::Network;
+        facts.opened = address.peer.Text();
+        facts.networkFault = address.networkFault;
+        facts.peerEvent = failure.said.peer;
+        // The address a name was tried at; an address is its own.
+        if (failure.said.peerAddress != address.peer.host)
+            facts.peerAddress = failure.said.peerAddress;
+        return facts;
+    case PortAddress::Kind::Device:
+        facts.target = Target::Device;
+        break;
+    case PortAddress::Kind::File:
+        facts.target = Target::File;
+        break;
+    }
+    // A name cut at its zero byte is shown as far as the system would read it.
+    facts.opened = facts.zeroByte ? address.typed.substr(0, address.typed.find('\0')) : address.path;
+    facts.leadsTo = address.leadsTo;
+    facts.landsInDevices = address.refusal == NameRefusal::LandsInDevices;
+    if (address.Mapped())
+        facts.reaches = address.system;
+    facts.brokenFolder = failure.said.missingFolder;
+    facts.brokenIsFile = failure.said.fileInTheWay;
+    facts.exists = failure.said.noHardware;
+    AddSystemFacts(failure, lookup, facts);
+    return facts;
+}
+
+std::string PortNameHint(const PortAddress& address)
+{
+    if (address.kind == PortAddress::Kind::StandardOutput)
         return "Campo vazio: a saída padrão do programa";
-    const std::string device = SystemPortName(name);
-    return std::string(name) + (device != name ? "\n" + Reaches(device) : "");
+    return address.typed + (address.Mapped() ? "\n" + Reaches(address.system) : "");
 }
 
 }  // namespace rq

@@ -4,13 +4,17 @@
 #include <string_view>
 #include <vector>
 
+#include "port/in_out_error.h"
+#include "port/port_failure.h"
 #include "port_help/present_ports.h"
 
 // What the error box says beneath its first line when an action on a port
 // failed: where the name led, and the likely cause with what to do, in
 // Portuguese. The texts are the same in both windows (this file's .cpp);
-// the facts come from each system's file, learnt after the failure without
-// opening anything. Texts are UTF-8.
+// the facts are the failure's own (port_failure.h), and what only the
+// program looks up (who holds a port, who may write it, the ports present)
+// each system's file learns after the failure, keyed by the failure's
+// address, without opening anything. Texts are UTF-8.
 namespace rq {
 
 struct PortHolder {
@@ -19,12 +23,18 @@ struct PortHolder {
 };
 
 struct PortFacts {
-    enum class Target { StandardOutput, Device, File };
+    enum class Target { StandardOutput, Device, File, Network };
     Target target = Target::File;
     std::string typed;   // the name as typed
     std::string tooLong;  // for a name longer than the system takes: its limit ("259 bytes")
-    std::string opened;  // what the system was handed: the device COM1 leads to, a file's full path
-    std::string leadsTo;  // where a link leads, when opened is one
+    bool zeroByte = false;  // the name holds one
+    std::string opened;  // a device or file's full path; a network printer as HOST:PORT
+    std::string reaches;  // the device a name the system hands on as another reaches (COM1: /dev/ttyS0)
+    std::string leadsTo;  // where a link on the way leads
+    bool landsInDevices = false;  // refused: it would be made in /dev, where nothing is
+    NetworkNameFault networkFault = NetworkNameFault::None;  // why a network name is malformed
+    PeerEvent peerEvent = PeerEvent::None;  // what a printer on the network did
+    std::string peerAddress;  // the numeric address a printer's name was tried at
     bool exists = false;
     bool folder = false;         // opened is a folder
     std::string brokenFolder;    // the first folder on the way that is absent, or not a folder
@@ -35,21 +45,25 @@ struct PortFacts {
     std::vector<PresentPort> present;   // for a device that is not there: the ports that are
 };
 
-// Each system's part: the facts of name after an action on it failed with
-// code, looked up only as far as that code needs (the holders for 5 and 32,
+// The facts of a failure: its own, and what the system tells of its address
+// now, looked up only as far as its code needs (the holders for 5 and 32,
 // the ports present for a device that is not there, from lookup).
-PortFacts GatherPortFacts(int code, std::string_view name, const PortLookup& lookup);
+PortFacts GatherPortFacts(const PortFailure& failure, const PortLookup& lookup);
+
+// Each system's part of it (port_diagnosis_linux.cpp, ..._win32.cpp).
+void AddSystemFacts(const PortFailure& failure, const PortLookup& lookup, PortFacts& facts);
 
 // The lines beneath the box's first line, joined by "\n"; empty when there
 // is nothing to add.
 std::string DiagnosisText(int code, const PortFacts& facts);
 
-// Both together, for the window: never throws, and gives the empty text when
-// the facts cannot be had.
-inline std::string PortDiagnosis(int code, std::string_view name, const PortLookup& lookup) noexcept
+// Both together, for the window: never throws, and gives the empty text for
+// a bare code, which has no facts, and when the facts cannot be had.
+inline std::string PortDiagnosis(const EInOutError& error, const PortLookup& lookup) noexcept
 {
     try {
-        return DiagnosisText(code, GatherPortFacts(code, name, lookup));
+        const PortFailure* failure = error.Failure();
+        return failure ? DiagnosisText(failure->code, GatherPortFacts(*failure, lookup)) : std::string();
     } catch (...) {
         return {};
     }
@@ -57,6 +71,6 @@ inline std::string PortDiagnosis(int code, std::string_view name, const PortLook
 
 // The port field's tooltip: the whole name and, for a name the system hands
 // on as another (COM1), the device it reaches.
-std::string PortNameHint(std::string_view name);
+std::string PortNameHint(const PortAddress& address);
 
 }  // namespace rq

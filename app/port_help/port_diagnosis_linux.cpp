@@ -16,7 +16,6 @@
 #include <unistd.h>
 
 #include "port/error_codes.h"
-#include "port/port_name.h"
 #include "port_help/port_access_linux.h"
 #include "port_help/port_diagnosis.h"
 
@@ -108,68 +107,29 @@ std::vector<PortHolder> HoldersOf(const std::string& path)
     return holders;
 }
 
-// The first folder on the way to path that is not there, or not a folder.
-void FindBrokenFolder(const fs::path& path, PortFacts& facts)
-{
-    fs::path folder = path.root_path();
-    const fs::path parent = path.parent_path();
-    for (const fs::path& part : parent.relative_path()) {
-        folder /= part;
-        struct stat info{};
-        if (stat(folder.c_str(), &info) != 0) {
-            facts.brokenFolder = folder.string();
-            return;
-        }
-        if (!S_ISDIR(info.st_mode)) {
-            facts.brokenFolder = folder.string();
-            facts.brokenIsFile = true;
-            return;
-        }
-    }
-}
-
-bool NamesDevice(const std::string& path) { return path.rfind("/dev/", 0) == 0; }
-
 }  // namespace
 
-PortFacts GatherPortFacts(int code, std::string_view name, const PortLookup& lookup)
+void AddSystemFacts(const PortFailure& failure, const PortLookup& lookup, PortFacts& facts)
 {
-    PortFacts facts;
-    facts.typed = std::string(name);
-    // The channel's own limit, counted as Linux counts a name: in bytes.
-    if (name.size() > 259)
-        facts.tooLong = "259 bytes";
-    if (name.empty()) {
-        facts.target = PortFacts::Target::StandardOutput;
-        return facts;
-    }
-    std::error_code ignored;
-    const fs::path opened = fs::absolute(SystemPortName(name), ignored).lexically_normal();
-    facts.opened = opened.string();
-
+    const PortAddress& address = failure.address;
+    const int code = failure.code;
+    if (address.refusal == NameRefusal::TooLong)
+        facts.tooLong = std::to_string(LongestPortName) + " bytes";
+    if (address.refusal == NameRefusal::ZeroByte)
+        return;
     struct stat info{};
-    struct stat link{};
-    facts.exists = stat(facts.opened.c_str(), &info) == 0;
-    if (lstat(facts.opened.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        facts.leadsTo = facts.exists ? fs::canonical(opened, ignored).string()
-                                     : fs::read_symlink(opened, ignored).string();
-    }
-    const bool device = facts.exists ? S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)
-                                     : NamesDevice(facts.opened);
-    facts.target = device ? PortFacts::Target::Device : PortFacts::Target::File;
+    facts.exists = facts.exists || stat(address.system.c_str(), &info) == 0;
     facts.folder = facts.exists && S_ISDIR(info.st_mode);
-    if (!facts.exists) {
-        FindBrokenFolder(opened, facts);
-        facts.parentFolder = opened.parent_path().string();
-    }
+    if (!facts.exists)
+        facts.parentFolder = fs::path(address.path).parent_path().string();
 
     if (code == code::AccessDenied)
-        facts.access = AccessOf(facts.exists ? facts.opened : facts.parentFolder);
+        facts.access = AccessOf(facts.exists ? address.system : facts.parentFolder);
     if ((code == code::AccessDenied || code == code::SharingViolation) && facts.exists)
-        facts.holders = HoldersOf(facts.opened);
-    if (device && (code == code::FileNotFound || code == code::PathNotFound) && lookup)
+        facts.holders = HoldersOf(address.system);
+    if (facts.target == PortFacts::Target::Device && (code == code::FileNotFound || code == code::PathNotFound) &&
+        lookup)
         facts.present = lookup();
-    return facts;
 }
 
 }  // namespace rq

@@ -11,35 +11,13 @@
 #include <restartmanager.h>
 
 #include "port/error_codes.h"
-#include "port/port_name.h"
+#include "port/utf16.h"
 #include "port_help/port_devices_win32.h"
 #include "port_help/port_diagnosis.h"
 
 namespace rq {
 
 namespace {
-
-// The channel's own limit, counted as Windows counts a name: in UTF-16 units.
-constexpr std::size_t LongestName = 259;
-
-// The first folder on the way to path that is not there, or not a folder.
-void FindBrokenFolder(const std::filesystem::path& path, PortFacts& facts)
-{
-    std::filesystem::path folder = path.root_path();
-    for (const std::filesystem::path& part : path.parent_path().relative_path()) {
-        folder /= part;
-        const DWORD attributes = GetFileAttributesW(folder.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES) {
-            facts.brokenFolder = Utf8FromWide(folder.native());
-            return;
-        }
-        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            facts.brokenFolder = Utf8FromWide(folder.native());
-            facts.brokenIsFile = true;
-            return;
-        }
-    }
-}
 
 class RestartManagerSession {
 public:
@@ -97,45 +75,39 @@ std::vector<PortHolder> HoldersOf(const std::wstring& path)
 
 }  // namespace
 
-PortFacts GatherPortFacts(int code, std::string_view name, const PortLookup& lookup)
+void AddSystemFacts(const PortFailure& failure, const PortLookup& lookup, PortFacts& facts)
 {
-    PortFacts facts;
-    facts.typed = std::string(name);
-    const std::wstring typed = Utf16FromUtf8(name);
-    if (typed.size() > LongestName)
-        facts.tooLong = std::to_string(LongestName) + " caracteres";
-    if (name.empty()) {
-        facts.target = PortFacts::Target::StandardOutput;
-        return facts;
-    }
-
-    if (NamesSystemDevice(name)) {
-        facts.target = PortFacts::Target::Device;
-        const std::string device = DeviceReached(name);
+    const PortAddress& address = failure.address;
+    const int code = failure.code;
+    if (address.refusal == NameRefusal::TooLong)
+        facts.tooLong = std::to_string(LongestPortName) + " caracteres";
+    if (address.refusal == NameRefusal::ZeroByte)
+        return;
+    if (address.kind == PortAddress::Kind::Device) {
+        // A device is told by the name the system was handed (COM5, COM5:),
+        // and by the device it reaches where the system's table has one.
+        facts.opened = address.system;
+        const std::string device = DeviceReached(address);
         facts.exists = !device.empty();
-        facts.opened = facts.exists ? device : SystemPortName(name);
+        if (facts.exists)
+            facts.reaches = device;
         if ((code == code::FileNotFound || code == code::PathNotFound) && lookup)
             facts.present = lookup();
-        return facts;
+        return;
     }
 
-    const std::wstring full = FullPathOf(typed);
-    facts.opened = Utf8FromWide(full);
+    const std::wstring full = WideFromUtf8(address.path);
     const DWORD attributes = GetFileAttributesW(full.c_str());
     facts.exists = attributes != INVALID_FILE_ATTRIBUTES;
     facts.folder = facts.exists && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-    if (!facts.exists) {
-        const std::filesystem::path path(full);
-        FindBrokenFolder(path, facts);
-        facts.parentFolder = Utf8FromWide(path.parent_path().native());
-    }
+    if (!facts.exists)
+        facts.parentFolder = Utf8FromWide(std::filesystem::path(full).parent_path().native());
     // A file that another program uses is 32 on Windows: 5 is the right to
     // write it, or to make it in its folder, that the user lacks.
     if (code == code::AccessDenied && !facts.folder)
         facts.access.writable = false;
     if (code == code::SharingViolation && facts.exists)
         facts.holders = HoldersOf(full);
-    return facts;
 }
 
 }  // namespace rq

@@ -8,7 +8,7 @@
 
 #include <libudev.h>
 
-#include "port/port_name.h"
+#include "port/port_address.h"
 #include "port_help/port_access_linux.h"
 #include "port_help/present_ports.h"
 
@@ -146,7 +146,7 @@ std::string TypedName(const std::string& node)
     for (const char* kind : {"COM", "LPT"}) {
         for (char digit = '1'; digit <= '9'; ++digit) {
             const std::string name = kind + std::string(1, digit);
-            if (SystemPortName(name) == node)
+            if (ReadPortName(name).system == node)
                 return name;
         }
     }

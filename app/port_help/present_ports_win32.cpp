@@ -17,7 +17,8 @@
 #include <devguid.h>
 #include <setupapi.h>
 
-#include "port_help/port_devices_win32.h"
+#include "port/port_address.h"
+#include "port/utf16.h"
 #include "port_help/present_ports.h"
 
 namespace rq {
@@ -91,7 +92,7 @@ bool Holds(std::wstring_view text, std::wstring_view part)
 std::string TypedName(const std::wstring& portName)
 {
     const std::string name = Utf8FromWide(portName);
-    return NamesSystemDevice(name) ? name : "\\\\.\\" + name;
+    return ReadPortName(name).kind == PortAddress::Kind::Device ? name : "\\\\.\\" + name;
 }
 
 // "USB Serial Port (FTDI)" from "USB Serial Port (COM7)" made by "FTDI". A
@@ -159,7 +160,7 @@ void AddSerialDeviceMap(std::vector<PresentPort>& ports)
             continue;
         const std::string name = TypedName(port);
         const bool listed = std::any_of(ports.begin(), ports.end(), [&](const PresentPort& present) {
-            return SameName(Utf16FromUtf8(present.name), Utf16FromUtf8(name));
+            return SameName(WideFromUtf8(present.name), WideFromUtf8(name));
         });
         if (!listed)
             ports.push_back({name, "porta serial (" + Utf8FromWide(device) + ")", {}});

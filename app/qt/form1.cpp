@@ -40,7 +40,7 @@ void ApplyFontPixelSizes(QWidget* form)
 // like markup is shown as typed.
 QString PortToolTip(const QString& field)
 {
-    const std::string hint = PortNameHint(field.toLocal8Bit().toStdString());
+    const std::string hint = PortNameHint(ReadPortName(field.toLocal8Bit().toStdString()));
     QString text = QString::fromUtf8(hint.data(), static_cast<qsizetype>(hint.size())).toHtmlEscaped();
     text.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
     return QStringLiteral("<p style='white-space:pre'>") + text + QStringLiteral("</p>");
@@ -71,8 +71,8 @@ TForm1::TForm1(QWidget* parent, PortLookup lookup)
         {m_ui->Button3, &TForm1::Button3Click}, {m_ui->Button4, &TForm1::Button4Click},
         {m_ui->Button5, &TForm1::Button5Click}, {m_ui->Button6, &TForm1::Button6Click},
     };
-    // The detail is asked after the failure, of the name the handler read.
-    const auto detail = [this](int code) { return PortDiagnosis(code, PortName(), m_lookup); };
+    // The detail is asked after the failure, of the facts it carries.
+    const auto detail = [this](const EInOutError& error) { return PortDiagnosis(error, m_lookup); };
     for (const auto& [button, handler] : clicks)
         connect(button, &QPushButton::clicked, this,
                 [this, handler = handler, detail] { CallHandler([&] { (this->*handler)(); }, detail); });

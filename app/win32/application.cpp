@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "application_title.h"
+#include "port/utf16.h"
 #include "win32/form1.h"
 #include "win32/resources.h"
 
@@ -11,26 +12,16 @@ namespace rq {
 
 namespace {
 
-std::wstring Widened(std::string_view text, UINT codePage)
+// Text in the system's narrow code page, as its own messages are: not UTF-8.
+std::wstring FromCodePage(std::string_view text)
 {
     if (text.empty())
         return {};
     const int size = static_cast<int>(text.size());
-    const int length = MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
+    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(codePage, 0, text.data(), size, wide.data(), length);
+    MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
     return wide;
-}
-
-std::string Narrowed(std::wstring_view text, UINT codePage)
-{
-    if (text.empty())
-        return {};
-    const int size = static_cast<int>(text.size());
-    const int length = WideCharToMultiByte(codePage, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(codePage, 0, text.data(), size, narrow.data(), length, nullptr, nullptr);
-    return narrow;
 }
 
 }  // namespace
@@ -38,12 +29,12 @@ std::string Narrowed(std::wstring_view text, UINT codePage)
 std::wstring ApplicationTitleFor(std::wstring_view programFile)
 {
     const auto lower = [](std::string_view text) {
-        std::wstring wide = Widened(text, CP_UTF8);
+        std::wstring wide = WideFromUtf8(text);
         CharLowerBuffW(wide.data(), static_cast<DWORD>(wide.size()));
-        return Narrowed(wide, CP_UTF8);
+        return Utf8FromWide(wide);
     };
     // Windows takes "/" for a backslash in a path.
-    return Widened(ApplicationTitleFor(Narrowed(programFile, CP_UTF8), "\\/", lower), CP_UTF8);
+    return WideFromUtf8(ApplicationTitleFor(Utf8FromWide(programFile), "\\/", lower));
 }
 
 std::wstring ApplicationTitle()
@@ -67,9 +58,9 @@ void ShowException(const std::string& message, const std::string& detail)
 {
     HWND owner = GetActiveWindow();
     HWND focus = GetFocus();
-    std::wstring text = Widened(ErrorBoxText(message), CP_ACP);
+    std::wstring text = FromCodePage(ErrorBoxText(message));
     if (!detail.empty())
-        text += L"\n\n" + Widened(detail, CP_UTF8);
+        text += L"\n\n" + WideFromUtf8(detail);
     MessageBoxW(owner, text.c_str(), ApplicationTitle().c_str(),
                 MB_ICONERROR | MB_OK | (owner ? MB_APPLMODAL : MB_TASKMODAL));
     if (focus && IsWindow(focus))

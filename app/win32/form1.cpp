@@ -9,7 +9,7 @@
 #include "port_help/port_diagnosis.h"
 #include "printer/commands.h"
 #include "printer/test_receipt.h"
-#include "utf8_text.h"
+#include "port/utf16.h"
 #include "win32/application.h"
 #include "win32/port_suggestions.h"
 #include "win32/port_tool_tip.h"
@@ -179,8 +179,8 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED) {
-            // The detail is asked after the failure, of the name the handler read.
-            const auto detail = [this](int code) { return PortDiagnosis(code, PortName(), lookup_); };
+            // The detail is asked after the failure, of the facts it carries.
+            const auto detail = [this](const EInOutError& error) { return PortDiagnosis(error, lookup_); };
             for (const Child& control : controls_) {
                 if (control.handle != reinterpret_cast<HWND>(lParam))
                     continue;
@@ -283,7 +283,7 @@ std::string TForm1::PortName() const
     HWND field = Control(L"Edit1");
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(field)) + 1, L'\0');
     text.resize(static_cast<std::size_t>(GetWindowTextW(field, text.data(), static_cast<int>(text.size()))));
-    return Utf8FromUtf16({reinterpret_cast<const char16_t*>(text.data()), text.size()});
+    return Utf8FromWide(text);
 }
 
 void TForm1::Button1Click() { PrintTestReceipt(PortName()); }

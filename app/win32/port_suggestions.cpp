@@ -7,7 +7,7 @@
 #include <commctrl.h>
 
 #include "error_display.h"
-#include "port_help/port_devices_win32.h"
+#include "port/utf16.h"
 #include "win32/form_scale.h"
 
 namespace rq {
@@ -155,9 +155,9 @@ void PortSuggestions::Fill(bool filtered)
     names_.clear();
     int current = 0;
     for (const PresentPort& port : lines) {
-        const std::wstring line = Utf16FromUtf8(SuggestionLine(port));
+        const std::wstring line = WideFromUtf8(SuggestionLine(port));
         SendMessageW(list_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
-        if (SameName(Utf16FromUtf8(port.name), typed))
+        if (SameName(WideFromUtf8(port.name), typed))
             current = static_cast<int>(names_.size());
         names_.push_back(port.name);
     }
@@ -226,7 +226,7 @@ void PortSuggestions::Move(int rows)
 
 void PortSuggestions::Choose(int row)
 {
-    const std::wstring name = Utf16FromUtf8(names_.at(static_cast<std::size_t>(row)));
+    const std::wstring name = WideFromUtf8(names_.at(static_cast<std::size_t>(row)));
     Close();  // first, so that the new text filters nothing
     SetWindowTextW(field_, name.c_str());
     SendMessageW(field_, EM_SETSEL, name.size(), name.size());

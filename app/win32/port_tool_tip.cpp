@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include "port/utf16.h"
 #include "port_help/port_devices_win32.h"
 #include "port_help/port_diagnosis.h"
 
@@ -14,10 +15,11 @@ namespace {
 std::string PortToolTipText(std::string_view name)
 {
     // Windows' own names reach a device that only Windows can tell.
-    const std::string device = DeviceReached(name);
+    const PortAddress address = ReadPortName(name);
+    const std::string device = DeviceReached(address);
     if (device.empty())
-        return PortNameHint(name);
-    return std::string(name) + "\nleva a " + device + " neste sistema";
+        return PortNameHint(address);
+    return address.typed + "\nleva a " + device + " neste sistema";
 }
 
 }  // namespace
@@ -48,7 +50,7 @@ PortToolTip::PortToolTip(HWND form, HWND field) : form_(form), field_(field)
 
 void PortToolTip::Update(std::string_view name)
 {
-    const std::wstring text = Utf16FromUtf8(PortToolTipText(name));
+    const std::wstring text = WideFromUtf8(PortToolTipText(name));
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.hwnd = form_;

@@ -21,4 +21,9 @@ EInOutError::EInOutError(int errorCode)
 {
 }
 
+EInOutError::EInOutError(std::shared_ptr<const PortFailure> failure)
+    : Exception(InOutErrorMessage(failure->code)), errorCode_(failure->code), failure_(std::move(failure))
+{
+}
+
 }  // namespace rq

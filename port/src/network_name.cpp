@@ -24,33 +24,40 @@ bool StartsWithNoCase(std::string_view text, std::string_view lowerCase)
     return true;
 }
 
+using Fault = NetworkNameFault;
+
 // Four numbers of up to three digits, 0 to 255, between dots. The address
 // as a person reads it: leading zeros, as some printers' status pages print
 // them, are decimal, never octal. The normal form goes to text.
-bool ParseDottedQuad(std::string_view digits, bool leadingZeros, std::string* text)
+Fault ParseDottedQuad(std::string_view digits, bool leadingZeros, std::string* text)
 {
     std::string normal;
-    for (int part = 0; part < 4; ++part) {
-        if (part > 0) {
-            if (digits.empty() || digits[0] != '.')
-                return false;
-            digits.remove_prefix(1);
-            normal += '.';
-        }
-        std::size_t length = 0;
+    int parts = 0;
+    bool valid = true;
+    for (std::size_t at = 0;;) {
+        std::size_t end = at;
+        while (end < digits.size() && IsDigit(digits[end]))
+            ++end;
+        const std::string_view part = digits.substr(at, end - at);
         unsigned value = 0;
-        while (length < digits.size() && IsDigit(digits[length]) && length < 4)
-            value = value * 10 + static_cast<unsigned>(digits[length++] - '0');
-        if (length == 0 || length > 3 || value > 255 || (!leadingZeros && length > 1 && digits[0] == '0'))
-            return false;
-        digits.remove_prefix(length);
-        normal += std::to_string(value);
+        for (const char c : part.substr(0, 4))
+            value = value * 10 + static_cast<unsigned>(c - '0');
+        if (part.empty() || part.size() > 3 || value > 255 || (!leadingZeros && part.size() > 1 && part[0] == '0'))
+            valid = false;
+        normal += (parts++ == 0 ? "" : ".") + std::to_string(value);
+        if (end == digits.size())
+            break;
+        if (digits[end] != '.')
+            return Fault::InvalidIpv4;
+        at = end + 1;
     }
-    if (!digits.empty())
-        return false;
+    if (parts < 4)
+        return Fault::IncompleteIpv4;
+    if (parts > 4 || !valid)
+        return Fault::InvalidIpv4;
     if (text)
         *text = normal;
-    return true;
+    return Fault::None;
 }
 
 // The text forms of an IPv6 address: eight groups of up to four hex digits,
@@ -72,7 +79,7 @@ bool IsIpv6Address(std::string_view text)
         while (end < text.size() && IsHexDigit(text[end]))
             ++end;
         if (end < text.size() && text[end] == '.') {
-            if (!ParseDottedQuad(text.substr(at), false, nullptr))
+            if (ParseDottedQuad(text.substr(at), false, nullptr) != Fault::None)
                 return false;
             groups += 2;
             break;
@@ -111,19 +118,21 @@ bool IsZone(std::string_view zone)
 // Letters, digits, hyphens and underscores in labels between single dots; a
 // final dot is allowed. A name of digits and dots only is an IPv4 address
 // or nothing: no resolver may guess what "1.2.3" or "3232235570" means.
-bool ParseHostName(std::string_view host, NetworkName& network)
+Fault ParseHostName(std::string_view host, NetworkName& network)
 {
-    if (host.empty() || host.size() > 253 || host[0] == '.')
-        return false;
+    if (host.empty())
+        return Fault::NoHost;
+    if (host.size() > 253 || host[0] == '.')
+        return Fault::InvalidHostName;
     bool digitsAndDots = true;
     for (std::size_t i = 0; i < host.size(); ++i) {
         const char c = host[i];
         if (c == '.') {
             if (i + 1 < host.size() && host[i + 1] == '.')
-                return false;
+                return Fault::InvalidHostName;
         } else if (!IsDigit(c)) {
             if (!IsLetter(c) && c != '-' && c != '_')
-                return false;
+                return Fault::InvalidHostName;
             digitsAndDots = false;
         }
     }
@@ -132,51 +141,53 @@ bool ParseHostName(std::string_view host, NetworkName& network)
         return ParseDottedQuad(host, true, &network.host);
     }
     network.host = std::string(host);
-    return true;
+    return Fault::None;
 }
 
-bool ParsePort(std::string_view digits, unsigned& port)
+Fault ParsePort(std::string_view digits, unsigned& port)
 {
-    if (digits.empty() || digits.size() > 5)
-        return false;
-    unsigned value = 0;
+    if (digits.empty())
+        return Fault::NoPort;
+    unsigned long value = 0;
     for (const char c : digits) {
         if (!IsDigit(c))
-            return false;
-        value = value * 10 + static_cast<unsigned>(c - '0');
+            return Fault::PortNotANumber;
+        value = value < 100000 ? value * 10 + static_cast<unsigned long>(c - '0') : value;
     }
-    if (value < 1 || value > 65535)
-        return false;
-    port = value;
-    return true;
+    if (value == 0)
+        return Fault::PortZero;
+    if (value > 65535)
+        return Fault::PortOutOfRange;
+    port = static_cast<unsigned>(value);
+    return Fault::None;
 }
 
 // HOST, [IPV6] or either with :PORT, the part after "tcp://".
-bool ParseAuthority(std::string_view authority, NetworkName& network)
+Fault ParseAuthority(std::string_view authority, NetworkName& network)
 {
     network.port = DefaultPrinterPort;
     std::string_view rest;
     if (!authority.empty() && authority[0] == '[') {
         const std::size_t close = authority.find(']');
         if (close == std::string_view::npos)
-            return false;
+            return Fault::InvalidIpv6;
         const std::string_view address = authority.substr(1, close - 1);
         const std::size_t percent = address.find('%');
         if (!IsIpv6Address(address.substr(0, percent)) ||
             (percent != std::string_view::npos && !IsZone(address.substr(percent + 1))))
-            return false;
+            return Fault::InvalidIpv6;
         network.host = std::string(address);
         network.numeric = true;
         rest = authority.substr(close + 1);
+        if (!rest.empty() && rest[0] != ':')
+            return Fault::InvalidIpv6;
     } else {
         const std::size_t colon = authority.find(':');
-        if (!ParseHostName(authority.substr(0, colon), network))
-            return false;
+        if (const Fault fault = ParseHostName(authority.substr(0, colon), network); fault != Fault::None)
+            return fault;
         rest = colon == std::string_view::npos ? std::string_view() : authority.substr(colon);
     }
-    if (rest.empty())
-        return true;
-    return rest[0] == ':' && ParsePort(rest.substr(1), network.port);
+    return rest.empty() ? Fault::None : ParsePort(rest.substr(1), network.port);
 }
 
 // Four runs of digits between dots, then a colon: meant as an address and
@@ -201,15 +212,22 @@ NetworkName ParseNetworkName(const char* name)
 {
     const std::string_view text(name);
     NetworkName network;
+    Fault fault = Fault::None;
     if (StartsWithNoCase(text, "tcp://")) {
-        network.kind = ParseAuthority(text.substr(6), network) ? NetworkName::Network : NetworkName::Malformed;
+        network.kind = NetworkName::Network;
+        fault = text.find(' ') != std::string_view::npos ? Fault::Space : ParseAuthority(text.substr(6), network);
     } else if (LooksLikeAddressAndPort(text)) {
         const std::size_t colon = text.find(':');
+        network.kind = NetworkName::Network;
         network.numeric = true;
-        network.kind = ParseDottedQuad(text.substr(0, colon), true, &network.host) &&
-                               ParsePort(text.substr(colon + 1), network.port)
-                           ? NetworkName::Network
-                           : NetworkName::Malformed;
+        fault = text.find(' ') != std::string_view::npos ? Fault::Space
+                : ParseDottedQuad(text.substr(0, colon), true, &network.host) != Fault::None
+                    ? Fault::InvalidIpv4
+                    : ParsePort(text.substr(colon + 1), network.port);
+    }
+    if (fault != Fault::None) {
+        network.kind = NetworkName::Malformed;
+        network.fault = fault;
     }
     if (network.kind != NetworkName::Network) {
         network.host.clear();

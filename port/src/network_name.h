@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "port/port_address.h"
+
 namespace rq::os {
 
 // A port name that means a printer on the network:
@@ -12,14 +14,15 @@ namespace rq::os {
 //   A.B.C.D:PORT                   a dotted IPv4 address with a port.
 // A name that starts so but breaks the rules (no host, a port that is no
 // number or out of range, a space anywhere) is Malformed and reaches
-// nothing. Every other name, a leading space included, is None: a file or
-// device as before.
+// nothing, and its fault says why. Every other name, a leading space
+// included, is None: a file or device as before.
 struct NetworkName {
     enum Kind { None, Network, Malformed };
     Kind kind = None;
     std::string host;      // as the resolver takes it: no brackets
     bool numeric = false;  // an address, which needs no name lookup
     unsigned port = 0;
+    NetworkNameFault fault = NetworkNameFault::None;
 };
 
 constexpr unsigned DefaultPrinterPort = 9100;

@@ -11,23 +11,57 @@ namespace rq {
 
 namespace {
 thread_local int pendingError = 0;
-
-void Latch(int errorCode) noexcept
-{
-    if (errorCode != 0)
-        pendingError = errorCode;
-}
+thread_local std::shared_ptr<const PortFailure> pendingFailure;
 }  // namespace
 
 int& PendingError() noexcept { return pendingError; }
+
+namespace os {
+
+void TargetRelease::operator()(Target* target) const noexcept
+{
+    if (!target)
+        return;
+    SystemSaid unheard;
+    target->Release(unheard);
+    delete target;
+}
+
+int Release(TargetPtr target, SystemSaid& said) noexcept
+{
+    if (!target)
+        return 0;
+    const int error = target->Release(said);
+    delete target.release();
+    return error;
+}
+
+}  // namespace os
 
 void Check()
 {
     if (pendingError == 0)
         return;
     const int errorCode = pendingError;
+    std::shared_ptr<const PortFailure> failure = std::move(pendingFailure);
     pendingError = 0;
+    pendingFailure.reset();
+    if (failure && failure->code == errorCode)
+        throw EInOutError(std::move(failure));
     throw EInOutError(errorCode);
+}
+
+// Without room for the facts the code still stands, alone.
+void PortChannel::Latch(int errorCode, PortStep step, SystemSaid said) const noexcept
+{
+    if (errorCode == 0)
+        return;
+    pendingError = errorCode;
+    try {
+        pendingFailure = std::make_shared<const PortFailure>(PortFailure{errorCode, step, address_, std::move(said)});
+    } catch (...) {
+        pendingFailure.reset();
+    }
 }
 
 PortChannel::PortChannel() noexcept = default;
@@ -36,45 +70,39 @@ PortChannel::~PortChannel() = default;
 
 void PortChannel::Open(std::string_view name)
 {
-    os::Release(std::move(target_));
+    target_.reset();
     std::memset(name_, 0, sizeof name_);
     position_ = 0;
     bytesWritten_ = 0;
     flushAtStatementEnd_ = false;
 
-    // A name the field cannot hold, or one the system would cut at a zero
-    // byte, would open something nobody typed. How long a name may be, the
-    // system says, counting as it does.
-    if (name.size() >= NameCapacity || name.find('\0') != std::string_view::npos) {
-        Latch(code::PathNotFound);
-        return;
-    }
-    if (const int error = name.empty() ? 0 : os::CheckName(name)) {
-        Latch(error);
-        return;
-    }
-    name.copy(name_, name.size());
-
-    os::NetworkName network;
+    // How long a name may be, and what it means, the system says, counting
+    // as it does; a refused name reaches nothing.
     try {
-        network = os::ParseNetworkName(name_);
+        address_ = ReadPortName(name);
     } catch (const std::bad_alloc&) {
-        Latch(code::NotEnoughMemory);
+        address_ = PortAddress();
+        Latch(code::NotEnoughMemory, PortStep::Open);
         return;
     }
-    if (network.kind == os::NetworkName::Malformed) {
-        Latch(code::PathNotFound);
+    const NameRefusal refusal = address_.refusal;
+    if (refusal != NameRefusal::ZeroByte && refusal != NameRefusal::TooLong && refusal != NameRefusal::NotText &&
+        name.size() < NameCapacity)
+        name.copy(name_, name.size());
+    if (address_.Refused()) {
+        Latch(address_.refusalCode, PortStep::Open);
         return;
     }
     os::TargetPtr target;
-    const int error = name.empty()                                ? os::OpenStandardOutput(target)
-                      : network.kind == os::NetworkName::Network ? os::OpenConnection(network, target)
-                                                                  : os::OpenForOutput(name_, target);
+    SystemSaid said;
+    const int error = address_.kind == PortAddress::Kind::StandardOutput ? os::OpenStandardOutput(target, said)
+                      : address_.kind == PortAddress::Kind::Network ? os::OpenConnection(address_.peer, target, said)
+                                                                    : os::OpenForOutput(address_, target, said);
     if (error != 0) {
-        Latch(error);
+        Latch(error, PortStep::Open, std::move(said));
         return;
     }
-    switch (os::KindOf(*target)) {
+    switch (target->Kind()) {
     case os::TargetKind::CharacterDevice:
         flushAtStatementEnd_ = true;
         break;
@@ -83,8 +111,8 @@ void PortChannel::Open(std::string_view name)
     case os::TargetKind::RemoteFile:
         break;
     case os::TargetKind::Unknown:
-        os::Release(std::move(target));
-        Latch(code::NotOpenForOutput);
+        target.reset();
+        Latch(code::NotOpenForOutput, PortStep::Open);
         return;
     }
     target_ = std::move(target);
@@ -96,17 +124,19 @@ int PortChannel::Flush()
         return 0;
     const std::size_t count = position_;
     position_ = 0;  // written or lost: the buffer is empty either way
-    const int error = os::Write(*target_, buffer_, count);
+    SystemSaid said;
+    const int error = target_->Write(buffer_, count, said);
     if (error == 0)
         bytesWritten_ += count;
-    Latch(error);
+    else
+        Latch(error, PortStep::Write, std::move(said));
     return error;
 }
 
 void PortChannel::WriteText(std::string_view text)
 {
     if (!target_) {
-        Latch(code::NotOpenForOutput);
+        Latch(code::NotOpenForOutput, PortStep::Write);
         return;
     }
     while (!text.empty()) {
@@ -123,7 +153,7 @@ void PortChannel::WriteText(std::string_view text)
 void PortChannel::WriteByte(unsigned char byte)
 {
     if (!target_) {
-        Latch(code::NotOpenForOutput);
+        Latch(code::NotOpenForOutput, PortStep::Write);
         return;
     }
     if (position_ == BufferSize && Flush() != 0)
@@ -140,7 +170,7 @@ void PortChannel::EndLine()
 void PortChannel::EndStatement()
 {
     if (!target_) {
-        Latch(code::NotOpen);
+        Latch(code::NotOpen, PortStep::Write);
         return;
     }
     if (flushAtStatementEnd_)
@@ -150,11 +180,13 @@ void PortChannel::EndStatement()
 void PortChannel::Close()
 {
     if (!target_) {
-        Latch(code::NotOpen);
+        Latch(code::NotOpen, PortStep::Close);
         return;
     }
     Flush();
-    Latch(os::Release(std::move(target_)));
+    SystemSaid said;
+    const int error = os::Release(std::move(target_), said);
+    Latch(error, PortStep::Close, std::move(said));
     flushAtStatementEnd_ = false;
 }
 

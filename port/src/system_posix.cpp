@@ -1,76 +1,61 @@
+// Linux's files, devices and standard output, by their descriptors; its
+// serial lines in serial_line_posix.cpp.
+
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
-#ifdef __linux__
-#include <linux/sockios.h>
-#endif
 
-#include "device_names.h"
+#include "descriptor_posix.h"
 #include "errno_codes.h"
 #include "os.h"
 #include "port/error_codes.h"
-#include "serial_lock_folder.h"
-#include "time_limit.h"
+#include "serial_line_posix.h"
 
 namespace rq::os {
 
-struct Target {
-    int fd = -1;
-    bool owned = false;
-    TargetKind kind = TargetKind::Unknown;
-    bool terminal = false;  // ours to drain at Release
-    bool restoreTerminal = false;
-    termios savedTerminal{};
-    bool releaseExclusive = false;  // the exclusive mode is ours to put back
-    bool connection = false;        // a TCP connection to a printer
-    bool broken = false;            // a send on it failed, and said so
-};
-
-void TargetRelease::operator()(Target* target) const noexcept
+Descriptor::~Descriptor()
 {
-    Release(TargetPtr(target));
+    if (fd_ >= 0)
+        close(fd_);
 }
 
-namespace {
-
-constexpr const char* systemLockFolder = "/var/lock";
-std::string lockFolder = systemLockFolder;
-
-}  // namespace
-
-void SetSerialLockFolder(const char* folder) { lockFolder = folder ? folder : systemLockFolder; }
-
-// Linux counts a name in bytes.
-int CheckName(std::string_view name) noexcept { return name.size() > LongestName ? code::PathNotFound : 0; }
-
-// The names Windows gives the first nine serial and parallel ports, exactly
-// as it knows them (no spaces, nothing appended but the colon it allows),
-// open their Linux devices.
-std::string SystemName(const char* name)
+int Descriptor::Close() noexcept
 {
-    const PortDeviceName device = ParsePortDeviceName(name);
-    if (device.number < 1 || device.number > 9)
-        return name;
-    const char index = static_cast<char>('0' + device.number - 1);
-    return device.kind == PortDeviceName::Serial ? std::string("/dev/ttyS") + index
-                                                 : std::string("/dev/lp") + index;
+    const int fd = Release();
+    return fd >= 0 && close(fd) != 0 && errno != EINTR ? CodeForErrno(errno) : 0;
+}
+
+HeldSignal::HeldSignal(int signal) noexcept
+{
+    sigemptyset(&held_);
+    sigaddset(&held_, signal);
+    pthread_sigmask(SIG_BLOCK, &held_, &previous_);
+    sigset_t pending;
+    sigemptyset(&pending);
+    alreadyPending_ = sigpending(&pending) == 0 && sigismember(&pending, signal) == 1;
+}
+
+HeldSignal::~HeldSignal() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
+void HeldSignal::TakeAway() noexcept
+{
+    if (alreadyPending_)
+        return;
+    const timespec noWait{};
+    while (sigtimedwait(&held_, nullptr, &noWait) < 0 && errno == EINTR) {
+    }
 }
 
 namespace {
@@ -90,34 +75,76 @@ bool ParentIsDirectory(const std::string& path)
     return stat(FolderOf(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Where a missing file would be created: its folder resolved (no "//", ".",
-// ".." or symbolic link left in it), or nowhere when that folder is /dev or
-// below it, where the names are the system's devices.
-bool CreatablePath(const std::string& path, std::string& created)
-{
-    char folder[PATH_MAX];
-    if (!realpath(FolderOf(path).c_str(), folder))
-        return false;
-    if (std::strcmp(folder, "/dev") == 0 || std::strncmp(folder, "/dev/", 5) == 0)
-        return false;
-    created = folder;
-    if (created != "/")
-        created += '/';
-    created += LeafOf(path);
-    return true;
-}
-
-int OpenFailureCode(const std::string& path, int error)
+int OpenFailureCode(const std::string& path, int error, SystemSaid& said)
 {
     if (error == ENOENT)
         return ParentIsDirectory(path) ? code::FileNotFound : code::PathNotFound;
     // A device node whose hardware is absent: as missing as a port can be.
     if (error == EIO || error == ENXIO || error == ENODEV) {
         struct stat info{};
-        if (stat(path.c_str(), &info) == 0 && (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)))
+        said.noHardware = stat(path.c_str(), &info) == 0 && (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode));
+        if (said.noHardware)
             return code::FileNotFound;
     }
     return CodeForErrno(error);
+}
+
+// The first folder on the way to path, a full path, that is not there or is
+// no folder.
+void FindMissingFolder(const std::string& path, SystemSaid& said)
+{
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        const std::string folder = path.substr(0, slash);
+        struct stat info{};
+        if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            said.missingFolder = folder;
+            said.fileInTheWay = stat(folder.c_str(), &info) == 0;
+            return;
+        }
+    }
+}
+
+bool SameNode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether the open folder is /dev or below it, wherever it is mounted or
+// however it was reached: its own ancestors, walked up by "..", are compared
+// with /dev itself. No name is read again, so no link changed meanwhile can
+// lead elsewhere.
+bool FolderInDevices(int folder)
+{
+    struct stat devices{};
+    struct stat here{};
+    if (stat("/dev", &devices) != 0 || fstat(folder, &here) != 0)
+        return false;
+    // A folder whose place cannot be told gets nothing made in it.
+    Descriptor current(fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    for (int depth = 0; current.Get() >= 0 && depth < PATH_MAX / 2; ++depth) {
+        if (SameNode(here, devices))
+            return true;
+        Descriptor parent(openat(current.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        struct stat above{};
+        if (parent.Get() < 0 || fstat(parent.Get(), &above) != 0)
+            return true;
+        if (SameNode(above, here))
+            return false;  // the root
+        here = above;
+        current.Reset(parent.Release());
+    }
+    return true;
+}
+
+// Creates a missing file in its folder, opened first and checked to be
+// neither /dev nor below it, where the names are the system's devices; the
+// file is made there and nowhere else, never through a link.
+int CreateInFolder(const std::string& path, int flags, int& fd, SystemSaid& said)
+{
+    const Descriptor folder(open(FolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Get() < 0 || FolderInDevices(folder.Get()))
+        return OpenFailureCode(path, ENOENT, said);
+    fd = openat(folder.Get(), LeafOf(path).c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    if (fd < 0 && errno == EEXIST)
+        fd = open(path.c_str(), flags);
+    return fd < 0 ? OpenFailureCode(path, errno, said) : 0;
 }
 
 TargetKind KindOfMode(mode_t mode)
@@ -132,214 +159,25 @@ TargetKind KindOfMode(mode_t mode)
 }
 
 // Never waits: no carrier on a serial line, or no reader on a FIFO, must not
-// hold the window. Nothing is created in /dev or below, however the name
-// leads there, and nothing through a symbolic link that leads nowhere.
-int OpenDescriptor(const std::string& path, int& fd)
+// hold the window. A device is never created; nor is anything in /dev or
+// below, however the name leads there, nor through a symbolic link that
+// leads nowhere.
+int OpenDescriptor(const PortAddress& address, int& fd, SystemSaid& said)
 {
+    const std::string& path = address.system;
     const int flags = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
     fd = open(path.c_str(), flags);
-    if (fd < 0 && errno == ENOENT) {
-        std::string created;
-        if (!CreatablePath(path, created))
-            return OpenFailureCode(path, ENOENT);
-        fd = open(created.c_str(), flags | O_CREAT | O_EXCL, 0666);
-        if (fd < 0 && errno == EEXIST)
-            fd = open(path.c_str(), flags);
-    }
-    return fd < 0 ? OpenFailureCode(path, errno) : 0;
-}
-
-// Holds one signal back on this thread for its lifetime, so that the call
-// made meanwhile reports its condition as an error instead of ending or
-// stopping the program. TakeAway() removes the signal the call raised, unless
-// one was pending already before.
-class HeldSignal {
-public:
-    explicit HeldSignal(int signal) noexcept
-    {
-        sigemptyset(&held_);
-        sigaddset(&held_, signal);
-        pthread_sigmask(SIG_BLOCK, &held_, &previous_);
-        sigset_t pending;
-        sigemptyset(&pending);
-        alreadyPending_ = sigpending(&pending) == 0 && sigismember(&pending, signal) == 1;
-    }
-    ~HeldSignal() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-    HeldSignal(const HeldSignal&) = delete;
-    HeldSignal& operator=(const HeldSignal&) = delete;
-
-    void TakeAway() noexcept
-    {
-        if (alreadyPending_)
-            return;
-        const timespec noWait{};
-        while (sigtimedwait(&held_, nullptr, &noWait) < 0 && errno == EINTR) {
+    const int error = fd >= 0                                                        ? 0
+                      : errno == ENOENT && address.kind == PortAddress::Kind::File ? CreateInFolder(path, flags, fd, said)
+                                                                                     : OpenFailureCode(path, errno, said);
+    if (error == code::PathNotFound) {
+        try {
+            FindMissingFolder(address.path, said);
+        } catch (const std::bad_alloc&) {
+            said.missingFolder.clear();  // the code still stands, without it
         }
     }
-
-private:
-    sigset_t held_;
-    sigset_t previous_;
-    bool alreadyPending_ = false;
-};
-
-// A program in a background job that changes its terminal's settings is
-// stopped by SIGTTOU; with the signal held back the change is simply made.
-// The system raises nothing then, so there is nothing to take away.
-int SetTerminal(int fd, const termios& settings)
-{
-    const HeldSignal stop(SIGTTOU);
-    return tcsetattr(fd, TCSANOW, &settings) == 0 ? 0 : CodeForErrno(errno);
-}
-
-// Some drivers drop what they still hold when the line is closed, the cut
-// with it: Close first waits until the line has sent everything. A line that
-// has hung up fails at once, and a pseudo-terminal keeps nothing back, so a
-// reader that has gone or does not read never holds it here.
-int Drain(int fd)
-{
-    const HeldSignal stop(SIGTTOU);
-    while (tcdrain(fd) != 0) {
-        if (errno != EINTR)
-            return CodeForErrno(errno);
-    }
-    return 0;
-}
-
-// Linux terminals turn LF into CR LF by default; the printer must get the
-// bytes as sent. Nothing else on the line is touched.
-int RawOutput(Target& target, termios settings)
-{
-    if ((settings.c_oflag & OPOST) == 0)
-        return 0;
-    target.savedTerminal = settings;
-    settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    if (const int error = SetTerminal(target.fd, settings))
-        return error;
-    target.restoreTerminal = true;
-    return 0;
-}
-
-int InUse(const Target& target)
-{
-    return target.kind == TargetKind::CharacterDevice ? code::AccessDenied : code::SharingViolation;
-}
-
-int LockFailure(const Target& target, int error)
-{
-    if (error == EWOULDBLOCK || error == EAGAIN || error == EACCES)
-        return InUse(target);
-    // Where the file system keeps no locks, the target is used unlocked.
-    return error == EINVAL || error == ENOLCK || error == EOPNOTSUPP ? 0 : CodeForErrno(error);
-}
-
-// Others may read the target, nobody else may write it: exclusive locks of
-// both kinds programs use, taken before a file is emptied so that a refused
-// open changes nothing. A flock and a record lock (fcntl, lockf) do not see
-// each other, so the target gets both: a flock, and a write lock over all of
-// it that belongs to this open, as the flock does, rather than to the process.
-int LockForWriting(const Target& target)
-{
-    if (flock(target.fd, LOCK_EX | LOCK_NB) != 0)
-        return LockFailure(target, errno);
-#ifdef F_OFD_SETLK
-    struct flock whole{};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    if (fcntl(target.fd, F_OFD_SETLK, &whole) != 0)
-        return LockFailure(target, errno);
-#endif
-    return 0;
-}
-
-// Serial tools mark a line as theirs with a lock file named after the device
-// (LCK..ttyS0), holding their process number as text or as a binary number.
-// The line is in use while that process exists; a file naming no process, or
-// one that has ended, is a leftover.
-bool LockFileNamesALiveProcess(const std::string& device)
-{
-    const std::string path = lockFolder + "/LCK.." + device;
-    const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    char content[32];
-    const ssize_t count = read(fd, content, sizeof content - 1);
-    close(fd);
-    if (count <= 0)
-        return false;
-    content[count] = '\0';
-    // Text has digits, spaces and line ends only; a binary number of a real
-    // process has a zero byte or some other byte among its four.
-    long pid = 0;
-    if (std::strspn(content, "0123456789 \n") == static_cast<std::size_t>(count)) {
-        pid = std::strtol(content, nullptr, 10);
-    } else if (count == static_cast<ssize_t>(sizeof(int))) {
-        int number = 0;
-        std::memcpy(&number, content, sizeof number);
-        pid = number;
-    }
-    return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
-}
-
-// A lock file may be named after the name typed (a stable link such as
-// /dev/serial/by-id/...) or after the device it leads to.
-bool LockFileHolds(const std::string& path)
-{
-    if (LockFileNamesALiveProcess(LeafOf(path)))
-        return true;
-    char device[PATH_MAX];
-    return realpath(path.c_str(), device) && LeafOf(device) != LeafOf(path) &&
-           LockFileNamesALiveProcess(LeafOf(device));
-}
-
-// A serial line is one program's at a time, as a COM port is on Windows:
-// refused while another program holds it in exclusive mode (which keeps out
-// everyone but root) or by a live lock file, and in exclusive mode itself
-// until Close.
-int TakeLine(Target& target, const std::string& path)
-{
-#ifdef TIOCGEXCL
-    int exclusive = 0;
-    if (ioctl(target.fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0)
-        return code::AccessDenied;
-#endif
-    if (LockFileHolds(path))
-        return code::AccessDenied;
-    if (ioctl(target.fd, TIOCEXCL) != 0)
-        return CodeForErrno(errno);
-    target.releaseExclusive = true;
-    return 0;
-}
-
-// A target opened by name (path) is locked and emptied; the standard output
-// (no path) is the user's to share and is used as it is.
-int Prepare(Target& target, const std::string* path)
-{
-    struct stat info{};
-    if (fstat(target.fd, &info) != 0)
-        return CodeForErrno(errno);
-    target.kind = KindOfMode(info.st_mode);
-    if (path) {
-        if (const int error = LockForWriting(target))
-            return error;
-        if (target.kind == TargetKind::DiskFile && ftruncate(target.fd, 0) != 0)
-            return CodeForErrno(errno);
-        // Opened without delay; writes must block, as the port expects.
-        const int flags = fcntl(target.fd, F_GETFL);
-        if (flags < 0 || fcntl(target.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-            return CodeForErrno(errno);
-    }
-    if (target.kind != TargetKind::CharacterDevice)
-        return 0;
-    termios settings{};
-    if (tcgetattr(target.fd, &settings) != 0)
-        return errno == ENOTTY || errno == EINVAL ? 0 : CodeForErrno(errno);
-    if (path) {
-        if (const int error = TakeLine(target, *path))
-            return error;  // another program's line: nothing of it is touched
-    }
-    target.terminal = true;
-    return RawOutput(target, settings);
+    return error;
 }
 
 int WriteAll(int fd, const unsigned char* bytes, std::size_t count)
@@ -386,261 +224,170 @@ int WriteToFile(int fd, const unsigned char* bytes, std::size_t count)
     return WriteHoldingBack(SIGXFSZ, code::FileTooLarge, fd, bytes, count);
 }
 
-// The network: a TCP connection to a printer.
+int InUse(TargetKind kind) { return kind == TargetKind::CharacterDevice ? code::AccessDenied : code::SharingViolation; }
 
-struct AddressListRelease {
-    void operator()(addrinfo* list) const noexcept { freeaddrinfo(list); }
-};
-using AddressList = std::unique_ptr<addrinfo, AddressListRelease>;
-
-struct LookUpResult {
-    int error = 0;
-    int systemError = 0;
-    addrinfo* list = nullptr;
-};
-
-// getaddrinfo waits for the name server as long as the system's resolver
-// settings say, which can be far longer than the limit; a name lookup runs
-// on a thread of its own, and is given up on at the deadline. An address
-// needs no lookup and is converted here and now.
-int LookUp(const NetworkName& name, Clock::time_point deadline, AddressList& addresses)
+int LockFailure(TargetKind kind, int error, PortClaim::Kind claim, SystemSaid& said)
 {
-    if (NeverResolves(name.host))
-        return code::HostNotFound;
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_protocol = IPPROTO_TCP;
-    hints.ai_flags = AI_NUMERICSERV | (name.numeric ? AI_NUMERICHOST : 0);
-    const std::string service = std::to_string(name.port);
-    const auto lookUp = [host = name.host, service, hints] {
-        LookUpResult result;
-        result.error = getaddrinfo(host.c_str(), service.c_str(), &hints, &result.list);
-        result.systemError = errno;
-        return result;
-    };
-    LookUpResult result;
-    if (name.numeric) {
-        result = lookUp();
-    } else {
-        const auto discard = [](LookUpResult& late) { AddressList(late.list); };
-        switch (CallBefore(deadline, lookUp, discard, result)) {
-        case CallOutcome::Done: break;
-        case CallOutcome::TimedOut: return code::NameServerNoAnswer;
-        case CallOutcome::NoThread: return code::NotEnoughMemory;
-        }
+    if (error == EWOULDBLOCK || error == EAGAIN || error == EACCES) {
+        said.claim.kind = claim;
+        return InUse(kind);
     }
-    addresses.reset(result.list);
-    if (result.error != 0)
-        return CodeForResolverError(result.error, result.systemError);
-    return addresses ? 0 : code::HostNotFound;
+    // Where the file system keeps no locks, the target is used unlocked.
+    return error == EINVAL || error == ENOLCK || error == EOPNOTSUPP ? 0 : CodeForErrno(error);
 }
 
-// Waits until fd is ready for events or the deadline passes: 0 when ready,
-// TimedOut when not.
-int WaitFor(int fd, short events, Clock::time_point deadline)
+// Others may read the target, nobody else may write it: exclusive locks of
+// both kinds programs use, taken before a file is emptied so that a refused
+// open changes nothing. A flock and a record lock (fcntl, lockf) do not see
+// each other, so the target gets both: a flock, and a write lock over all of
+// it that belongs to this open, as the flock does, rather than to the process.
+int LockForWriting(int fd, TargetKind kind, SystemSaid& said)
 {
-    for (;;) {
-        pollfd ready{fd, events, 0};
-        const int count = poll(&ready, 1, MillisecondsLeft(deadline));
-        if (count > 0)
-            return 0;
-        if (count == 0)
-            return code::TimedOut;
-        if (errno != EINTR)
-            return CodeForSocketErrno(errno);
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return LockFailure(kind, errno, PortClaim::Kind::Flock, said);
+#ifdef F_OFD_SETLK
+    struct flock whole{};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (fcntl(fd, F_OFD_SETLK, &whole) != 0) {
+        const int error = LockFailure(kind, errno, PortClaim::Kind::RecordLock, said);
+        // A process's own record lock names it; one of an open file (l_pid -1) none.
+        struct flock holder = whole;
+        if (error != 0 && fcntl(fd, F_OFD_GETLK, &holder) == 0 && holder.l_type != F_UNLCK && holder.l_pid > 0)
+            said.claim.process = holder.l_pid;
+        return error;
     }
-}
-
-// One address, until the deadline. The socket stays non-blocking: no send
-// or close may hold the window past its limit either.
-int ConnectTo(const addrinfo& address, Clock::time_point deadline, int& fd)
-{
-    fd = socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol);
-    if (fd < 0)
-        return CodeForSocketErrno(errno);
-    // The printer gets each statement as it ends, as a serial printer does,
-    // not when the system has gathered a larger packet.
-    const int on = 1;
-    int error = 0;
-    if (setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0) {
-        error = CodeForSocketErrno(errno);
-    } else if (connect(fd, address.ai_addr, address.ai_addrlen) != 0) {
-        if (errno != EINPROGRESS && errno != EINTR)
-            error = CodeForSocketErrno(errno);
-        else if ((error = WaitFor(fd, POLLOUT, deadline)) == 0) {
-            int failure = 0;
-            socklen_t length = sizeof failure;
-            if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &failure, &length) != 0)
-                failure = errno;
-            error = failure == 0 ? 0 : CodeForSocketErrno(failure);
-        }
-    }
-    if (error != 0) {
-        close(fd);
-        fd = -1;
-    }
-    return error;
-}
-
-int Send(Target& target, const unsigned char* bytes, std::size_t count)
-{
-    Clock::time_point stalledUntil{};
-    while (count > 0) {
-        // No SIGPIPE: a printer that has gone gives an error, not an end.
-        const ssize_t sent = send(target.fd, bytes, count, MSG_NOSIGNAL);
-        int error = 0;
-        if (sent > 0) {
-            bytes += sent;
-            count -= static_cast<std::size_t>(sent);
-            stalledUntil = {};
-        } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // The printer takes no more for now: it gets the limit to take some.
-            if (stalledUntil == Clock::time_point{})
-                stalledUntil = Clock::now() + NetworkTimeLimit;
-            error = WaitFor(target.fd, POLLOUT, stalledUntil);
-        } else if (sent < 0 && errno != EINTR) {
-            error = CodeForSocketErrno(errno);
-        }
-        if (error != 0) {
-            target.broken = true;
-            return error;
-        }
-    }
-    return 0;
-}
-
-// Sends the end of the data, then reads (and drops) whatever the printer
-// says until it closes its side: a printer closes once it has read all
-// there is, so its close, unlike an acknowledgement that its system may
-// give for bytes the printer never reads, shows that it took everything.
-// The system's count of bytes still unacknowledged then tells a printer
-// that read all from one that closed before the last bytes came.
-int CloseConnection(const Target& target)
-{
-    if (target.broken)
-        return 0;  // its error was given where it happened
-    if (shutdown(target.fd, SHUT_WR) != 0)
-        return CodeForSocketErrno(errno);
-    const Clock::time_point deadline = Clock::now() + NetworkTimeLimit;
-    for (;;) {
-        char reply[512];
-        const ssize_t got = recv(target.fd, reply, sizeof reply, 0);
-        if (got == 0)
-            break;
-        if (got > 0 || errno == EINTR)
-            continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK)
-            return CodeForSocketErrno(errno);
-        if (const int error = WaitFor(target.fd, POLLIN, deadline))
-            return error;
-    }
-#ifdef SIOCOUTQ
-    int unacknowledged = 0;
-    if (ioctl(target.fd, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0)
-        return code::ConnectionReset;
 #endif
     return 0;
 }
 
+int KindOfDescriptor(int fd, TargetKind& kind)
+{
+    struct stat info{};
+    if (fstat(fd, &info) != 0)
+        return CodeForErrno(errno);
+    kind = KindOfMode(info.st_mode);
+    return 0;
+}
+
+// The settings of a character device that is a terminal; false for one
+// that is none.
+int TerminalSettings(int fd, TargetKind kind, termios& settings, bool& terminal)
+{
+    terminal = false;
+    if (kind != TargetKind::CharacterDevice)
+        return 0;
+    if (tcgetattr(fd, &settings) != 0)
+        return errno == ENOTTY || errno == EINVAL ? 0 : CodeForErrno(errno);
+    terminal = true;
+    return 0;
+}
+
+// A file, pipe or device that is no terminal, opened by name and locked.
+class FileTarget : public Target {
+public:
+    FileTarget(Descriptor& fd, TargetKind kind) noexcept : fd_(fd.Release()), kind_(kind) {}
+
+    TargetKind Kind() const noexcept override { return kind_; }
+    int Write(const unsigned char* bytes, std::size_t count, SystemSaid&) noexcept override
+    {
+        return WriteDescriptor(fd_.Get(), kind_, bytes, count);
+    }
+    int Release(SystemSaid&) noexcept override { return fd_.Close(); }
+
+private:
+    Descriptor fd_;
+    TargetKind kind_;
+};
+
+// The process's standard output: the user's to share, used as it is, never
+// closed; a terminal gets its bytes as sent, and is drained.
+class StandardOutput : public Target {
+public:
+    explicit StandardOutput(TargetKind kind) noexcept : kind_(kind) {}
+
+    int Take(const termios& settings) noexcept { return settings_.Take(STDOUT_FILENO, settings); }
+
+    TargetKind Kind() const noexcept override { return kind_; }
+    int Write(const unsigned char* bytes, std::size_t count, SystemSaid&) noexcept override
+    {
+        return WriteDescriptor(STDOUT_FILENO, kind_, bytes, count);
+    }
+    int Release(SystemSaid&) noexcept override { return settings_.DrainAndPutBack(STDOUT_FILENO); }
+
+private:
+    TargetKind kind_;
+    LineSettings settings_;
+};
+
 }  // namespace
 
-int OpenForOutput(const char* name, TargetPtr& target) noexcept
+int WriteDescriptor(int fd, TargetKind kind, const unsigned char* bytes, std::size_t count) noexcept
+{
+    switch (kind) {
+    case TargetKind::Pipe:
+        return WriteToPipe(fd, bytes, count);
+    case TargetKind::DiskFile:
+        return WriteToFile(fd, bytes, count);
+    default:
+        return WriteAll(fd, bytes, count);
+    }
+}
+
+int OpenForOutput(const PortAddress& address, TargetPtr& target, SystemSaid& said) noexcept
 {
     try {
-        const std::string path = SystemName(name);
+        const std::string& path = address.system;
         // The owner exists before the descriptor does: nothing that can fail
         // stands between the open and the owner that closes it.
-        TargetPtr opened(new Target);
-        opened->owned = true;
-        if (const int error = OpenDescriptor(path, opened->fd))
+        Descriptor fd;
+        if (const int error = OpenDescriptor(address, *fd.Out(), said))
             return error;
-        if (const int error = Prepare(*opened, &path))
+        TargetKind kind = TargetKind::Unknown;
+        if (const int error = KindOfDescriptor(fd.Get(), kind))
             return error;
-        target = std::move(opened);
+        if (const int error = LockForWriting(fd.Get(), kind, said))
+            return error;
+        if (kind == TargetKind::DiskFile && ftruncate(fd.Get(), 0) != 0)
+            return CodeForErrno(errno);
+        // Opened without delay; writes must block, as the port expects.
+        const int flags = fcntl(fd.Get(), F_GETFL);
+        if (flags < 0 || fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+            return CodeForErrno(errno);
+        termios settings{};
+        bool terminal = false;
+        if (const int error = TerminalSettings(fd.Get(), kind, settings, terminal))
+            return error;
+        if (terminal)
+            return OpenSerialLine(fd, path, settings, target, said);
+        target.reset(new FileTarget(fd, kind));
         return 0;
     } catch (const std::bad_alloc&) {
         return code::NotEnoughMemory;
     }
 }
 
-int OpenConnection(const NetworkName& name, TargetPtr& target) noexcept
-{
-    try {
-        const Clock::time_point deadline = Clock::now() + NetworkTimeLimit;
-        TargetPtr opened(new Target);
-        opened->kind = TargetKind::CharacterDevice;
-        AddressList addresses;
-        if (const int error = LookUp(name, deadline, addresses))
-            return error;
-        const auto connectTo = [&](const addrinfo& address, Clock::time_point until) {
-            return ConnectTo(address, until, opened->fd);
-        };
-        if (const int error = ConnectInTurn(addresses.get(), deadline, code::HostNotFound, connectTo))
-            return error;
-        opened->owned = true;
-        opened->connection = true;
-        target = std::move(opened);
-        return 0;
-    } catch (const std::bad_alloc&) {
-        return code::NotEnoughMemory;
-    }
-}
-
-int OpenStandardOutput(TargetPtr& target) noexcept
+int OpenStandardOutput(TargetPtr& target, SystemSaid&) noexcept
 {
     if (fcntl(STDOUT_FILENO, F_GETFD) < 0)
         return code::NotOpenForOutput;  // as on Windows, for a program with a window
-    try {
-        TargetPtr opened(new Target);
-        opened->fd = STDOUT_FILENO;
-        if (const int error = Prepare(*opened, nullptr))
-            return error;
-        target = std::move(opened);
-        return 0;
-    } catch (const std::bad_alloc&) {
+    TargetKind kind = TargetKind::Unknown;
+    if (const int error = KindOfDescriptor(STDOUT_FILENO, kind))
+        return error;
+    termios settings{};
+    bool terminal = false;
+    if (const int error = TerminalSettings(STDOUT_FILENO, kind, settings, terminal))
+        return error;
+    StandardOutput* output = new (std::nothrow) StandardOutput(kind);
+    if (!output)
         return code::NotEnoughMemory;
+    TargetPtr opened(output);
+    if (terminal) {
+        if (const int error = output->Take(settings))
+            return error;
     }
-}
-
-TargetKind KindOf(const Target& target) noexcept { return target.kind; }
-
-int Write(Target& target, const unsigned char* bytes, std::size_t count) noexcept
-{
-    if (target.connection)
-        return Send(target, bytes, count);
-    switch (target.kind) {
-    case TargetKind::Pipe:
-        return WriteToPipe(target.fd, bytes, count);
-    case TargetKind::DiskFile:
-        return WriteToFile(target.fd, bytes, count);
-    default:
-        return WriteAll(target.fd, bytes, count);
-    }
-}
-
-int Release(TargetPtr target) noexcept
-{
-    if (!target)
-        return 0;
-    // Every step is taken; the first failure is the one reported.
-    int error = 0;
-    const auto keep = [&error](int result) {
-        if (error == 0)
-            error = result;
-    };
-    if (target->connection)
-        keep(CloseConnection(*target));
-    if (target->terminal)
-        keep(Drain(target->fd));
-    if (target->restoreTerminal)
-        keep(SetTerminal(target->fd, target->savedTerminal));
-    if (target->releaseExclusive && ioctl(target->fd, TIOCNXCL) != 0)
-        keep(CodeForErrno(errno));
-    if (target->owned && target->fd >= 0 && close(target->fd) != 0 && errno != EINTR)
-        keep(CodeForErrno(errno));
-    delete target.release();
-    return error;
+    target = std::move(opened);
+    return 0;
 }
 
 }  // namespace rq::os

@@ -1,22 +1,18 @@
 #pragma once
 
-// The time limits of a network connection, and a way to keep a call that
-// may block for long, such as a name lookup, within one. Standard C++ only:
-// both systems' files use it.
+// Deadlines for the network connection, and a way to keep a call that may
+// block for long, such as a name lookup, within one. Standard C++ only.
 
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace rq::os {
 
 using Clock = std::chrono::steady_clock;
-
-// Connecting, name lookup included, takes at most this long; so does the
-// close, and so does a send that the printer takes no byte of.
-constexpr std::chrono::seconds NetworkTimeLimit{5};
 
 // What is left until deadline, in whole milliseconds rounded up (a wait for
 // that long ends at or after the deadline); 0 once it has passed.
@@ -26,21 +22,19 @@ inline int MillisecondsLeft(Clock::time_point deadline) noexcept
     return left <= 0 ? 0 : left > 3600000 ? 3600000 : static_cast<int>(left);
 }
 
-// Tries the addresses of a list linked by ai_next, as getaddrinfo gives it,
-// in turn until connectOne(address, until) answers 0. Each address left gets
-// its share of the time left, so that one that never answers cannot use up
-// the time of those after it. The failure of the last address tried stands
-// for all of them; an empty list gives none.
+// Tries the addresses a name has in turn until connectOne(address, until)
+// answers 0. Each address left gets its share of the time left, so that one
+// that never answers cannot use up the time of those after it. The failure
+// of the last address tried stands for all of them; an empty list gives
+// none.
 template <typename Address, typename ConnectOne>
-int ConnectInTurn(const Address* addresses, Clock::time_point deadline, int none, ConnectOne connectOne)
+int ConnectInTurn(const std::vector<Address>& addresses, Clock::time_point deadline, int none, ConnectOne connectOne)
 {
-    long left = 0;
-    for (const Address* address = addresses; address; address = address->ai_next)
-        ++left;
     int error = none;
-    for (const Address* address = addresses; address; address = address->ai_next, --left) {
+    for (std::size_t index = 0; index < addresses.size(); ++index) {
+        const auto left = static_cast<long>(addresses.size() - index);
         const Clock::time_point now = Clock::now();
-        if ((error = connectOne(*address, now + (deadline - now) / left)) == 0)
+        if ((error = connectOne(addresses[index], now + (deadline - now) / left)) == 0)
             return 0;
     }
     return error;
@@ -75,7 +69,7 @@ CallOutcome CallBefore(Clock::time_point deadline, Call call, Discard discard, R
                 discard(value);
                 return;
             }
-            shared->result = value;
+            shared->result = std::move(value);
             shared->done = true;
             shared->finished.notify_one();
         });
@@ -89,7 +83,7 @@ CallOutcome CallBefore(Clock::time_point deadline, Call call, Discard discard, R
         worker.detach();
         return CallOutcome::TimedOut;
     }
-    result = shared->result;
+    result = std::move(shared->result);
     lock.unlock();
     worker.join();
     return CallOutcome::Done;

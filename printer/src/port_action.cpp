@@ -4,6 +4,7 @@ namespace rq {
 
 namespace {
 std::string currentPortName;
+PortAddress lastActionAddress;
 std::size_t lastActionByteCount = 0;
 
 void CloseAndCheck(PortChannel& channel)
@@ -16,6 +17,8 @@ void CloseAndCheck(PortChannel& channel)
 
 const std::string& CurrentPortName() noexcept { return currentPortName; }
 
+const PortAddress& LastActionAddress() noexcept { return lastActionAddress; }
+
 std::size_t LastActionByteCount() noexcept { return lastActionByteCount; }
 
 void RunPortAction(const std::string& portName, const std::function<void(PortChannel&)>& body)
@@ -24,6 +27,7 @@ void RunPortAction(const std::string& portName, const std::function<void(PortCha
     lastActionByteCount = 0;
     PortChannel channel;
     channel.Open(currentPortName);
+    lastActionAddress = channel.Address();
     Check();
     try {
         body(channel);

@@ -9,6 +9,8 @@
 
 #include "channel_test.h"
 #include "one_statement.h"
+#include "os.h"
+#include "port/port_address.h"
 #include "targets.h"
 
 namespace {
@@ -104,6 +106,26 @@ TEST_F(DeviceFolderTest, NamesThatLandInAFolderBelowDevCreateNothingThere)
         EXPECT_EQ(CodeFrom("/", name), 2);
         EXPECT_FALSE(target.TakeCreated()) << "a file was made below /dev";
     }
+}
+
+// The open holds the rule itself at the moment it creates: a folder read as
+// one of the user's and swapped for a link to /dev before the open gets
+// nothing made in /dev.
+TEST_F(DeviceFolderTest, FolderSwappedForALinkToDevAfterTheReadingGetsNothing)
+{
+    const NameInDev target;
+    const std::string folder = dir / "caixa";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const rq::PortAddress address = rq::ReadPortName(folder + "/" + target.Leaf());
+    ASSERT_EQ(address.kind, rq::PortAddress::Kind::File);
+    ASSERT_FALSE(address.Refused());
+    ASSERT_EQ(rmdir(folder.c_str()), 0);
+    ASSERT_EQ(symlink("/dev", folder.c_str()), 0);
+    rq::os::TargetPtr opened;
+    rq::SystemSaid said;
+    EXPECT_EQ(rq::os::OpenForOutput(address, opened, said), 2);
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(target.TakeCreated()) << "a file was made in /dev";
 }
 
 TEST_F(DeviceFolderTest, AFolderCalledDevElsewhereIsAFolderLikeAnyOther)

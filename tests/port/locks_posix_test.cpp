@@ -27,6 +27,7 @@ using rq::PortChannel;
 using rq::test::Hex;
 
 using LockTest = rq::test::ChannelTest;
+using Claim = rq::PortClaim::Kind;
 
 using TakeLock = int (*)(int fd);
 
@@ -40,17 +41,26 @@ int RecordLock(int fd, int command, short type, off_t start, off_t length)
     return fcntl(fd, command, &region);
 }
 
+// Each lock, the claim the refusal names, and whether it names the holder's
+// process (a process's record lock does; a flock and a lock of an open file
+// description do not).
 const struct {
     const char* kind;
     TakeLock take;
+    Claim claim;
+    bool namesProcess;
 } otherProgramsLocks[] = {
-    {"flock, exclusive", [](int fd) { return flock(fd, LOCK_EX | LOCK_NB); }},
-    {"flock, shared", [](int fd) { return flock(fd, LOCK_SH | LOCK_NB); }},
-    {"fcntl, write lock on the whole", [](int fd) { return RecordLock(fd, F_SETLK, F_WRLCK, 0, 0); }},
-    {"fcntl, read lock on the whole", [](int fd) { return RecordLock(fd, F_SETLK, F_RDLCK, 0, 0); }},
-    {"fcntl, one byte far past the end", [](int fd) { return RecordLock(fd, F_SETLK, F_WRLCK, 1 << 30, 1); }},
-    {"lockf, the first four bytes", [](int fd) { return lockf(fd, F_TLOCK, 4); }},
-    {"open file description lock", [](int fd) { return RecordLock(fd, F_OFD_SETLK, F_WRLCK, 0, 0); }},
+    {"flock, exclusive", [](int fd) { return flock(fd, LOCK_EX | LOCK_NB); }, Claim::Flock, false},
+    {"flock, shared", [](int fd) { return flock(fd, LOCK_SH | LOCK_NB); }, Claim::Flock, false},
+    {"fcntl, write lock on the whole", [](int fd) { return RecordLock(fd, F_SETLK, F_WRLCK, 0, 0); },
+     Claim::RecordLock, true},
+    {"fcntl, read lock on the whole", [](int fd) { return RecordLock(fd, F_SETLK, F_RDLCK, 0, 0); },
+     Claim::RecordLock, true},
+    {"fcntl, one byte far past the end", [](int fd) { return RecordLock(fd, F_SETLK, F_WRLCK, 1 << 30, 1); },
+     Claim::RecordLock, true},
+    {"lockf, the first four bytes", [](int fd) { return lockf(fd, F_TLOCK, 4); }, Claim::RecordLock, true},
+    {"open file description lock", [](int fd) { return RecordLock(fd, F_OFD_SETLK, F_WRLCK, 0, 0); },
+     Claim::RecordLock, false},
 };
 
 // Another program that holds a claim on path: a child process that opens it,
@@ -94,6 +104,7 @@ public:
     OtherProgram& operator=(const OtherProgram&) = delete;
 
     bool Holds() const { return holds_; }
+    pid_t Process() const { return child_; }
 
 private:
     pid_t child_ = -1;
@@ -110,7 +121,11 @@ TEST_F(LockTest, FileAnotherProgramLocksIsRefusedAndLeftAlone)
         {
             const OtherProgram holder(path, lock.take);
             ASSERT_TRUE(holder.Holds());
-            EXPECT_EQ(rq::test::SendOneStatement(path), 32);
+            const rq::PortFailure failure = rq::test::FailureOfOneStatement(path);
+            EXPECT_EQ(failure.code, 32);
+            EXPECT_EQ(failure.step, rq::PortStep::Open);
+            EXPECT_EQ(failure.said.claim.kind, lock.claim);
+            EXPECT_EQ(failure.said.claim.process, lock.namesProcess ? holder.Process() : 0);
             EXPECT_EQ(rq::test::ReadFile(path), "another program's data");
         }
         EXPECT_EQ(rq::test::SendOneStatement(path), 0) << "the lock goes with its holder";
@@ -170,7 +185,9 @@ TEST_F(LockTest, TerminalInExclusiveModeIsInUse)
     // Root may open a terminal in exclusive mode; the port is in use all the same.
     rq::test::PseudoTerminal terminal;
     ASSERT_EQ(ioctl(terminal.TerminalSide(), TIOCEXCL), 0);
-    EXPECT_EQ(rq::test::SendOneStatement(terminal.DeviceName()), 5);
+    const rq::PortFailure failure = rq::test::FailureOfOneStatement(terminal.DeviceName());
+    EXPECT_EQ(failure.code, 5);
+    EXPECT_EQ(failure.said.claim.kind, Claim::ExclusiveMode);
     EXPECT_EQ(Hex(terminal.Take()), "");
     int exclusive = 0;
     ASSERT_EQ(ioctl(terminal.TerminalSide(), TIOCGEXCL, &exclusive), 0);
@@ -267,7 +284,13 @@ TEST_F(SerialLockFileTest, LineWithALiveLockFileIsInUse)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WriteLock(device, c.content);
-        EXPECT_EQ(rq::test::SendOneStatement(terminal.DeviceName()), c.code);
+        const rq::PortFailure failure = rq::test::FailureOfOneStatement(terminal.DeviceName());
+        EXPECT_EQ(failure.code, c.code);
+        if (c.code != 0) {
+            EXPECT_EQ(failure.said.claim.kind, Claim::LockFile);
+            EXPECT_EQ(failure.said.claim.lockFile, locks / ("LCK.." + device));
+            EXPECT_EQ(failure.said.claim.process, c.content == "  1\n" ? 1 : alive);
+        }
         EXPECT_EQ(Hex(terminal.Take()), c.code == 0 ? "1B 07" : "");
         EXPECT_EQ(rq::test::ReadFile(locks / ("LCK.." + device)), c.content) << "the lock file was changed";
     }

@@ -11,14 +11,20 @@
 
 #include "loopback_peer.h"
 #include "network_fixture.h"
+#include "network_time_limit.h"
 #include "port/in_out_error.h"
 #include "port/port_channel.h"
 #include "targets.h"
 
 #ifdef _WIN32
+#include <winsock2.h>
 #include <windows.h>
+using SocketHandle = SOCKET;
 #else
 #include <filesystem>
+
+#include <sys/socket.h>
+using SocketHandle = int;
 #endif
 
 namespace {
@@ -32,6 +38,9 @@ using rq::test::PeerConnection;
 struct Outcome {
     int code = 0;
     std::string where;  // "open", "statement N" (from 1) or "close"
+    rq::PortStep step = rq::PortStep::Open;
+    rq::PeerEvent event = rq::PeerEvent::None;  // what the failure says the printer did
+    std::string address;                       // and where it was
 };
 
 // Opens name, sends each statement and closes, checking after each as an
@@ -62,9 +71,24 @@ Outcome RunStatements(const std::string& name, const std::vector<std::string>& s
         channel.Close();
         rq::Check();
     } catch (const rq::EInOutError& error) {
-        return {error.ErrorCode(), where};
+        const rq::PortFailure* failure = error.Failure();
+        if (!failure)
+            return {error.ErrorCode(), where + " (no facts)", {}, {}, {}};
+        return {error.ErrorCode(), where, failure->step, failure->said.peer, failure->said.peerAddress};
     }
     return {};
+}
+
+// What the failure's facts say: "refused at 127.0.0.1".
+std::string Told(const Outcome& outcome)
+{
+    const char* const events[] = {"none",        "name unknown", "name server silent", "name server failed",
+                                  "unreachable", "refused",      "no answer",          "stopped taking",
+                                  "reset",       "closed early", "did not close",      "other"};
+    const char* const steps[] = {"open", "write", "close"};
+    return std::string(events[static_cast<int>(outcome.event)]) + " at " +
+           (outcome.address.empty() ? "no address" : outcome.address) + " (" +
+           steps[static_cast<int>(outcome.step)] + ")";
 }
 
 std::string Describe(const Outcome& outcome)
@@ -75,6 +99,26 @@ std::string Describe(const Outcome& outcome)
 const std::vector<std::string> threeStatements = {"\x1B\x40", "Linha 1\r\n", std::string("\x1D\x56\x00", 3)};
 
 using NetworkTest = rq::test::NetworkTest;
+
+// The cases that wait the network's limit out shorten it, so that each takes
+// a fraction of a second; the program's own limit is back afterwards.
+class ShortNetworkLimit {
+public:
+    ShortNetworkLimit() { rq::os::SetNetworkTimeLimit(std::chrono::milliseconds(300)); }
+    ~ShortNetworkLimit() { rq::os::SetNetworkTimeLimit(std::chrono::milliseconds(0)); }
+    ShortNetworkLimit(const ShortNetworkLimit&) = delete;
+    ShortNetworkLimit& operator=(const ShortNetworkLimit&) = delete;
+};
+
+TEST(NetworkTimeLimit, IsFiveSecondsUnlessATestShortensIt)
+{
+    EXPECT_EQ(rq::os::NetworkTimeLimit(), std::chrono::seconds(5));
+    {
+        const ShortNetworkLimit shortened;
+        EXPECT_EQ(rq::os::NetworkTimeLimit(), std::chrono::milliseconds(300));
+    }
+    EXPECT_EQ(rq::os::NetworkTimeLimit(), std::chrono::seconds(5));
+}
 
 TEST_F(NetworkTest, IsADevice)
 {
@@ -142,13 +186,17 @@ TEST_F(NetworkTest, MalformedNamesReachNothing)
 TEST_F(NetworkTest, RefusedConnection)
 {
     LoopbackPort refusing(LoopbackPort::NotListening);
-    EXPECT_EQ(Describe(RunStatements(refusing.Name(), threeStatements)), "I/O error 10061 at open");
+    const Outcome outcome = RunStatements(refusing.Name(), threeStatements);
+    EXPECT_EQ(Describe(outcome), "I/O error 10061 at open");
+    EXPECT_EQ(Told(outcome), "refused at 127.0.0.1 (open)");
 }
 
 TEST_F(NetworkTest, NameThatDoesNotExist)
 {
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Describe(RunStatements("tcp://rq4700-printer.invalid", threeStatements)), "I/O error 11001 at open");
+    const Outcome unknown = RunStatements("tcp://rq4700-printer.invalid", threeStatements);
+    EXPECT_EQ(Describe(unknown), "I/O error 11001 at open");
+    EXPECT_EQ(Told(unknown), "name unknown at no address (open)");
     EXPECT_EQ(Describe(RunStatements("tcp://RQ4700.INVALID.:9100", threeStatements)), "I/O error 11001 at open");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "the name was looked up";
 }
@@ -157,20 +205,63 @@ TEST_F(NetworkTest, NameThatDoesNotExist)
 // gives up at the time limit instead of holding the window.
 TEST_F(NetworkTest, ListenerThatNeverAnswersTimesOutWithinTheLimit)
 {
+    const ShortNetworkLimit limit;
     LoopbackPort full(0);
     full.FillQueue();
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Describe(RunStatements(full.Name(), threeStatements)), "I/O error 10060 at open");
+    const Outcome outcome = RunStatements(full.Name(), threeStatements);
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, std::chrono::seconds(7)) << "past the limit of five seconds";
+    EXPECT_EQ(Describe(outcome), "I/O error 10060 at open");
+    EXPECT_EQ(Told(outcome), "no answer at 127.0.0.1 (open)");
+    EXPECT_LT(took, std::chrono::seconds(4)) << "the limit the test set was not the one used";
 }
 
 // The system takes the bytes for a printer that reads nothing; only the
 // printer's own close says that it has them all.
 TEST_F(NetworkTest, PeerThatReadsNothingFailsAtClose)
 {
+    const ShortNetworkLimit limit;
     LoopbackPort silent(8);
-    EXPECT_EQ(Describe(RunStatements(silent.Name(), threeStatements)), "I/O error 10060 at close");
+    const Outcome outcome = RunStatements(silent.Name(), threeStatements);
+    EXPECT_EQ(Describe(outcome), "I/O error 10060 at close");
+    EXPECT_EQ(Told(outcome), "did not close at 127.0.0.1 (close)");
+}
+
+// Once the systems' buffers are full, a printer that reads nothing takes no
+// byte more: a statement fails at the limit instead of holding the window,
+// however much the buffers held before.
+TEST_F(NetworkTest, PeerThatStopsTakingFailsAtAStatement)
+{
+    const ShortNetworkLimit limit;
+    LoopbackPort silent(8);
+    // A small window on the printer's side, so that its buffer fills soon.
+    const int small = 4096;
+    ASSERT_EQ(setsockopt(static_cast<SocketHandle>(silent.Listener().Handle()), SOL_SOCKET, SO_RCVBUF,
+                         reinterpret_cast<const char*>(&small), sizeof small),
+              0);
+    const std::string piece(64 << 10, 'x');
+    PortChannel channel;
+    channel.Open(silent.Name());
+    rq::Check();
+    std::size_t statements = 0;
+    int code = 0;
+    while (code == 0 && statements < 1024) {
+        ++statements;
+        channel.WriteText(piece);
+        channel.EndStatement();
+        code = rq::PendingError();
+        try {
+            rq::Check();
+        } catch (const rq::EInOutError& error) {
+            ASSERT_NE(error.Failure(), nullptr);
+            EXPECT_EQ(error.Failure()->step, rq::PortStep::Write);
+            EXPECT_EQ(error.Failure()->said.peer, rq::PeerEvent::StoppedTaking);
+        }
+    }
+    channel.Close();
+    EXPECT_EQ(rq::PendingError(), 0) << "the close said again what the statement had said";
+    rq::PendingError() = 0;
+    EXPECT_EQ(code, 10060) << "after " << statements << " statements of 64 KiB";
 }
 
 // The peer takes the first statement and ends the connection as end does,
@@ -192,8 +283,9 @@ Outcome PeerEndsAfterTheFirstStatement(void (PeerConnection::*end)(), std::strin
 TEST_F(NetworkTest, PeerThatResetsMidwayFailsAtTheNextStatement)
 {
     std::string received;
-    EXPECT_EQ(Describe(PeerEndsAfterTheFirstStatement(&PeerConnection::Reset, received)),
-              "I/O error 10054 at statement 2");
+    const Outcome outcome = PeerEndsAfterTheFirstStatement(&PeerConnection::Reset, received);
+    EXPECT_EQ(Describe(outcome), "I/O error 10054 at statement 2");
+    EXPECT_EQ(Told(outcome), "reset at 127.0.0.1 (write)");
     EXPECT_EQ(Hex(received), "1B 40");
 }
 
@@ -223,6 +315,7 @@ TEST_F(NetworkTest, PeerThatResetsAfterTheLastStatementFailsAtClose)
     });
     const Outcome outcome = RunStatements(peer.Name(), threeStatements);
     EXPECT_EQ(Describe(outcome), "I/O error 10054 at close");
+    EXPECT_EQ(Told(outcome), "reset at 127.0.0.1 (close)");
 }
 
 // What the printer says back (a status byte) is read and dropped.

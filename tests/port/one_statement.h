@@ -7,6 +7,7 @@
 
 #include "port/in_out_error.h"
 #include "port/port_channel.h"
+#include "port/port_failure.h"
 
 namespace rq::test {
 
@@ -39,6 +40,18 @@ inline int SendOneStatement(const std::string& name, const std::string& bytes = 
         return error.ErrorCode();
     }
     return 0;
+}
+
+// The same, answering the facts of the first error raised: its code alone for
+// a bare code, code 0 when nothing failed.
+inline PortFailure FailureOfOneStatement(const std::string& name, const std::string& bytes = "\x1B\x07")
+{
+    try {
+        SendStatement(name, bytes);
+    } catch (const EInOutError& error) {
+        return error.Failure() ? *error.Failure() : PortFailure{error.ErrorCode(), {}, {}, {}};
+    }
+    return {};
 }
 
 }  // namespace rq::test

@@ -109,6 +109,79 @@ TEST_F(PortChannelTest, CheckRaisesOnceAndClears)
     EXPECT_NO_THROW(rq::Check());
 }
 
+// The error raised for a failure carries what the channel knew: the step,
+// what the name was read as and what the system said; a copy shares them.
+TEST_F(PortChannelTest, FailureCarriesItsFacts)
+{
+    const std::string name = dir / "falta/recibo.bin";
+#ifdef _WIN32
+    const std::string missing = dir.Path() + "\\falta";
+#else
+    const std::string missing = dir / "falta";
+#endif
+    PortChannel channel;
+    channel.Open(name);
+    try {
+        rq::Check();
+        ADD_FAILURE() << "no error";
+    } catch (const rq::EInOutError& error) {
+        ASSERT_NE(error.Failure(), nullptr);
+        const rq::PortFailure& failure = *error.Failure();
+        EXPECT_EQ(failure.code, 3);
+        EXPECT_EQ(failure.step, rq::PortStep::Open);
+        EXPECT_EQ(failure.address.typed, name);
+        EXPECT_EQ(failure.address.kind, rq::PortAddress::Kind::File);
+        EXPECT_EQ(failure.said.missingFolder, missing);
+        EXPECT_FALSE(failure.said.fileInTheWay);
+        const rq::EInOutError copy = error;
+        EXPECT_EQ(copy.Failure(), error.Failure());
+    }
+
+    rq::test::WriteFile(dir / "recibo.bin", "");
+    channel.Open(dir / "recibo.bin/x");
+    try {
+        rq::Check();
+        ADD_FAILURE() << "no error";
+    } catch (const rq::EInOutError& error) {
+        ASSERT_NE(error.Failure(), nullptr);
+        EXPECT_EQ(error.Failure()->code, 3);
+        EXPECT_TRUE(error.Failure()->said.fileInTheWay);
+    }
+
+    channel.Close();
+    try {
+        rq::Check();
+        ADD_FAILURE() << "no error";
+    } catch (const rq::EInOutError& error) {
+        ASSERT_NE(error.Failure(), nullptr);
+        EXPECT_EQ(error.Failure()->code, 103);
+        EXPECT_EQ(error.Failure()->step, rq::PortStep::Close);
+    }
+}
+
+// A code set by hand, or one that took the place of a failure's, has no facts.
+TEST_F(PortChannelTest, BareCodeRaisesWithoutFacts)
+{
+    PendingError() = 32;
+    try {
+        rq::Check();
+        ADD_FAILURE() << "no error";
+    } catch (const rq::EInOutError& error) {
+        EXPECT_EQ(error.ErrorCode(), 32);
+        EXPECT_EQ(error.Failure(), nullptr);
+    }
+    PortChannel channel;
+    channel.Close();
+    PendingError() = 5;
+    try {
+        rq::Check();
+        ADD_FAILURE() << "no error";
+    } catch (const rq::EInOutError& error) {
+        EXPECT_EQ(error.ErrorCode(), 5);
+        EXPECT_EQ(error.Failure(), nullptr) << "the facts of 103 went with the 5";
+    }
+}
+
 TEST(InOutErrorMessage, FollowsTheTable)
 {
     const struct {

@@ -12,6 +12,7 @@
 #include "in_out_error_check.h"
 #include "one_statement.h"
 #include "port/in_out_error.h"
+#include "port/port_address.h"
 #include "port/port_channel.h"
 #include "targets.h"
 #include "wine_test_port.h"
@@ -58,6 +59,35 @@ TEST_F(SerialPortTest, PortNamesReachTheirDeviceWithOrWithoutTheColon)
     for (const char* name : {"COM12", "com12", "LPT12", "lPt12", "COM12:", "lpt12:", "COM1:"}) {
         EXPECT_EQ(SendOneStatement(name), 0) << name;
         EXPECT_EQ(Hex(port.Take()), "1B 07") << name;
+    }
+    SetCurrentDirectoryA(previous);
+    EXPECT_EQ(rq::test::FolderNames(dir.Path()), std::set<std::wstring>{}) << "a port became a file";
+}
+
+// Windows before 11, and Wine, read COM1.txt, com1.bin, sub\COM1 and "COM1 "
+// as COM1 itself: the channel opens each as that device, by its device
+// path, with the device's contract, and makes no file.
+TEST_F(SerialPortTest, NamesThatWindowsReadsAsCom1ReachTheDevice)
+{
+    char previous[MAX_PATH];
+    ASSERT_NE(GetCurrentDirectoryA(sizeof previous, previous), 0u);
+    ASSERT_TRUE(SetCurrentDirectoryA(dir.Path().c_str()));
+    const struct {
+        const char* name;
+        const char* device;
+    } cases[] = {
+        {"COM1.txt", "\\\\.\\COM1"},
+        {"com1.bin", "\\\\.\\com1"},
+        {"sub\\COM1", "\\\\.\\COM1"},
+        {"COM1 ", "\\\\.\\COM1"},
+    };
+    for (const auto& c : cases) {
+        const rq::PortAddress address = rq::ReadPortName(c.name);
+        if (address.kind != rq::PortAddress::Kind::Device)
+            continue;  // a Windows that reads it as a file, as 11 does
+        EXPECT_EQ(address.system, c.device) << c.name;
+        EXPECT_EQ(SendOneStatement(c.name), 0) << c.name;
+        EXPECT_EQ(Hex(port.Take()), "1B 07") << c.name;
     }
     SetCurrentDirectoryA(previous);
     EXPECT_EQ(rq::test::FolderNames(dir.Path()), std::set<std::wstring>{}) << "a port became a file";

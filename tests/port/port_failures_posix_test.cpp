@@ -141,6 +141,16 @@ TEST_F(PortFailureTest, TooManyOpenFiles)
 {
     const std::string path = dir / "port";
     const int status = rq::test::RunInChild([&] {
+        // The sanitizers' run-time checks the type behind a pointer with a
+        // descriptor of its own, unless it has checked that type before: a
+        // failure latched and raised first, as the one to come will be,
+        // while there are descriptors left.
+        PortChannel first;
+        first.Open(dir / "no-such-folder/port");
+        try {
+            rq::Check();
+        } catch (const rq::EInOutError&) {
+        }
         const rlimit few{16, 16};
         if (setrlimit(RLIMIT_NOFILE, &few) != 0)
             return 10;

@@ -58,10 +58,9 @@ TEST(MillisecondsLeft, RoundsUpAndStopsAtZero)
     EXPECT_LE(left, 2);
 }
 
-// A list linked as getaddrinfo links its addresses.
+// An address a name has.
 struct Address {
     int failure;  // what connecting to it gives
-    const Address* ai_next;
 };
 
 struct Try {
@@ -72,12 +71,10 @@ struct Try {
 
 TEST(ConnectInTurn, TriesEachAddressInTurnEachWithItsShareOfTheTimeLeft)
 {
-    const Address third{10061, nullptr};
-    const Address second{10060, &third};
-    const Address first{10065, &second};
+    const std::vector<Address> addresses = {{10065}, {10060}, {10061}};
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
     std::vector<Try> tries;
-    const int error = ConnectInTurn(&first, deadline, 11001, [&](const Address& address, Clock::time_point until) {
+    const int error = ConnectInTurn(addresses, deadline, 11001, [&](const Address& address, Clock::time_point until) {
         tries.push_back({address.failure, Clock::now(), until});
         return address.failure;
     });
@@ -88,7 +85,7 @@ TEST(ConnectInTurn, TriesEachAddressInTurnEachWithItsShareOfTheTimeLeft)
         // and leaves the others at least (n - 1)/n of it.
         const long left = static_cast<long>(tries.size() - index);
         const Try& attempt = tries[index];
-        EXPECT_EQ(attempt.failure, (index == 0 ? first : index == 1 ? second : third).failure);
+        EXPECT_EQ(attempt.failure, addresses[index].failure);
         EXPECT_LE(attempt.until, deadline);
         EXPECT_GE((deadline - attempt.until) * left, (deadline - attempt.now) * (left - 1)) << "address " << index;
     }
@@ -96,16 +93,15 @@ TEST(ConnectInTurn, TriesEachAddressInTurnEachWithItsShareOfTheTimeLeft)
 
 TEST(ConnectInTurn, StopsAtTheFirstThatConnectsAndAnEmptyListGivesNone)
 {
-    const Address second{0, nullptr};
-    const Address first{10061, &second};
+    const std::vector<Address> addresses = {{10061}, {0}, {10065}};
     int attempts = 0;
     const auto connectOne = [&attempts](const Address& address, Clock::time_point) {
         ++attempts;
         return address.failure;
     };
-    EXPECT_EQ(ConnectInTurn(&first, Clock::now() + std::chrono::seconds(30), 11001, connectOne), 0);
+    EXPECT_EQ(ConnectInTurn(addresses, Clock::now() + std::chrono::seconds(30), 11001, connectOne), 0);
     EXPECT_EQ(attempts, 2);
-    EXPECT_EQ(ConnectInTurn(static_cast<const Address*>(nullptr), Clock::now(), 11001, connectOne), 11001);
+    EXPECT_EQ(ConnectInTurn(std::vector<Address>(), Clock::now(), 11001, connectOne), 11001);
     EXPECT_EQ(attempts, 2);
 }
 

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "port/utf16.h"
 #include "targets.h"
 
 namespace rq::test {
@@ -38,6 +39,7 @@ TempDir::~TempDir()
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+// A TempDir's path is of the narrow calls, in the code page, not UTF-8.
 std::wstring WidePath(const std::string& path)
 {
     const int size = static_cast<int>(path.size());
@@ -79,14 +81,7 @@ std::string ReadFile(const std::wstring& path)
     return bytes;
 }
 
-std::string Utf8Name(const std::wstring& name)
-{
-    const int size = static_cast<int>(name.size());
-    const int length = WideCharToMultiByte(CP_UTF8, 0, name.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, name.data(), size, text.data(), length, nullptr, nullptr);
-    return text;
-}
+std::string Utf8Name(const std::wstring& name) { return Utf8FromWide(name); }
 
 int OpenDescriptorCount()
 {

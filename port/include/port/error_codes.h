@@ -21,6 +21,7 @@ constexpr int DiskFull = 101;
 constexpr int NotOpen = 103;
 constexpr int NotOpenForOutput = 105;  // also a target of no recognised type
 constexpr int BrokenPipe = 109;
+constexpr int InvalidName = 123;  // bytes of no character, or one no Windows name may hold
 constexpr int FileTooLarge = 223;
 constexpr int PipeNotConnected = 233;
 constexpr int IoDevice = 1117;

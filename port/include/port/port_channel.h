@@ -4,20 +4,26 @@
 #include <memory>
 #include <string_view>
 
+#include "port/port_address.h"
+#include "port/port_failure.h"
+
 namespace rq {
 
 namespace os {
-struct Target;
+class Target;
 struct TargetRelease {
     void operator()(Target* target) const noexcept;
 };
 }  // namespace os
 
 // The error latched by channel operations on the calling thread; 0 when none
-// is pending. A new error replaces the one pending.
+// is pending. A new error replaces the one pending. Beside it the channel
+// keeps the failure's facts (port_failure.h), for as long as the code is
+// theirs: a code set here directly raises with only the code.
 int& PendingError() noexcept;
 
-// Raises EInOutError for the pending error, if any, and clears it.
+// Raises EInOutError for the pending error, if any, with its facts, and
+// clears both.
 void Check();
 
 // A write-only, buffered byte channel on a port or file opened by name.
@@ -36,7 +42,7 @@ public:
     // Room for the longest name either system takes, as UTF-8, and a zero:
     // Windows' 259 UTF-16 units take up to 3 bytes each (Linux counts 259
     // bytes).
-    static constexpr std::size_t NameCapacity = 3 * 259 + 1;
+    static constexpr std::size_t NameCapacity = 3 * LongestPortName + 1;
     static constexpr std::size_t BufferSize = 128;
 
     PortChannel() noexcept;
@@ -44,11 +50,12 @@ public:
     PortChannel(const PortChannel&) = delete;
     PortChannel& operator=(const PortChannel&) = delete;
 
-    // Opens name for output: the empty name is the standard output (never
-    // released by Close); tcp://HOST[:PORT] and A.B.C.D:PORT a printer on
-    // the network, a character device (a malformed one gives 3 and reaches
-    // nothing); anything else, UTF-8 text, goes to the system as typed,
-    // every character. A name longer than the system takes (259 bytes on
+    // Opens name for output, as ReadPortName reads it: the empty name is the
+    // standard output (never released by Close); tcp://HOST[:PORT] and
+    // A.B.C.D:PORT a printer on the network, a character device (a
+    // malformed one gives 3 and reaches nothing); anything else, UTF-8 text,
+    // goes to the system as typed, every character, or as the device a port
+    // name stands for. A name longer than the system takes (259 bytes on
     // Linux, 259 UTF-16 units on Windows) or with a zero byte fails with 3.
     // On failure the channel stays closed and the code is pending.
     void Open(std::string_view name);
@@ -64,6 +71,8 @@ public:
     bool IsOpen() const noexcept { return target_ != nullptr; }
     bool FlushesAtStatementEnd() const noexcept { return flushAtStatementEnd_; }
     const char* Name() const noexcept { return name_; }
+    // What the last Open read its name as, refused or not.
+    const PortAddress& Address() const noexcept { return address_; }
 
     // The bytes the system has accepted since Open: those of every write it
     // completed; a failed write's bytes are lost and not counted.
@@ -71,8 +80,10 @@ public:
 
 private:
     int Flush();
+    void Latch(int errorCode, PortStep step, SystemSaid said = {}) const noexcept;
 
     char name_[NameCapacity] = {};
+    PortAddress address_;
     unsigned char buffer_[BufferSize] = {};
     std::size_t position_ = 0;
     std::size_t bytesWritten_ = 0;

@@ -11,6 +11,10 @@ namespace rq {
 // The port name of the last action, kept until the program ends.
 const std::string& CurrentPortName() noexcept;
 
+// What the last action's channel read its port name as (PortChannel's
+// Address), whether or not the action failed.
+const PortAddress& LastActionAddress() noexcept;
+
 // The bytes the last action's channel handed to the system (its
 // BytesWritten at the close), whether or not the action failed; 0 after an
 // open that failed.

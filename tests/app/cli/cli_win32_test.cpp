@@ -128,6 +128,17 @@ TEST_F(WinePortTest, ReportSaysWhatAHighPortNumberWasOpenedAs)
     EXPECT_EQ(result.output, Sent("corte do papel", 12, "com12 (\\\\.\\com12)"));
 }
 
+// Where Windows reads COM1.txt as COM1 (before 11, and Wine), the report says
+// so, and the bytes reach the port, not a file.
+TEST_F(WinePortTest, ReportSaysTheDeviceANameReadAsAPortReaches)
+{
+    const ProgramResult result = Run({"--porta", "COM1.txt", "bipe"});
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(Hex(port.Take()), HexOf("Beep"));
+    EXPECT_EQ(result.output, Sent("bipe", 2, "COM1.txt (\\\\.\\COM1)"));
+    EXPECT_EQ(FolderNames(dir.Path()), std::set<std::wstring>{}) << "a port became a file";
+}
+
 // A digit beyond ASCII makes no port name: the full-width one of the field's
 // test names a file, and nothing reaches COM1.
 TEST_F(WinePortTest, FullWidthDigitNamesAFileNotAPort)

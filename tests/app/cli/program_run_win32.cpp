@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "port/utf16.h"
 #include "program_run.h"
 #include "targets.h"
 
@@ -38,15 +39,6 @@ HANDLE Inheritable(const std::string& path)
     return file;
 }
 
-// The command line as a shell hands it over: in UTF-16.
-std::wstring Utf16(const std::string& utf8)
-{
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-    return wide;
-}
-
 std::string WithLineFeeds(std::string text)
 {
     std::size_t at = 0;
@@ -69,7 +61,8 @@ ProgramResult RunProgram(const std::vector<std::string>& arguments, const Progra
     std::string commandLine = Quoted(RQ_CLI_PROGRAM);
     for (const std::string& argument : arguments)
         commandLine += " " + Quoted(argument);
-    std::wstring wideCommandLine = Utf16(commandLine);
+    // The command line as a shell hands it over: in UTF-16.
+    std::wstring wideCommandLine = WideFromUtf8(commandLine);
     const std::wstring folder = WidePath(streams.folder);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -77,9 +70,9 @@ ProgramResult RunProgram(const std::vector<std::string>& arguments, const Progra
     startup.hStdOutput = output;
     startup.hStdError = errors;
     PROCESS_INFORMATION child{};
-    const BOOL started = CreateProcessW(Utf16(RQ_CLI_PROGRAM).c_str(), wideCommandLine.data(), nullptr, nullptr, TRUE,
-                                        DETACHED_PROCESS, nullptr, folder.empty() ? nullptr : folder.c_str(),
-                                        &startup, &child);
+    const BOOL started = CreateProcessW(WideFromUtf8(RQ_CLI_PROGRAM).c_str(), wideCommandLine.data(), nullptr,
+                                        nullptr, TRUE, DETACHED_PROCESS, nullptr,
+                                        folder.empty() ? nullptr : folder.c_str(), &startup, &child);
     const DWORD startError = GetLastError();
     if (output)
         CloseHandle(output);

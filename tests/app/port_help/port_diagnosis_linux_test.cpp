@@ -18,9 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include "beep_failure.h"
 #include "port/in_out_error.h"
 #include "port_help/port_diagnosis.h"
-#include "printer/commands.h"
 #include "targets.h"
 
 namespace rq::test {
@@ -31,17 +31,7 @@ const PortLookup twoPorts = [] {
                                     {"COM1", "/dev/ttyS0, porta serial da placa-mãe", {}}};
 };
 
-// "code: detail" after a beep to name failed, as the window's box would
-// have it beneath its first line.
-std::string BeepFailure(const std::string& name)
-{
-    try {
-        SendBeep(name);
-        return "no failure";
-    } catch (const EInOutError& error) {
-        return std::to_string(error.ErrorCode()) + ": " + PortDiagnosis(error.ErrorCode(), name, twoPorts);
-    }
-}
+std::string BeepFailure(const std::string& name) { return rq::test::BeepFailure(name, twoPorts); }
 
 std::string BeepFailureAsNobody(const std::string& name, const std::string& folder = "")
 {
@@ -174,6 +164,22 @@ TEST_F(PortDiagnosisLinux, MissingDeviceListsThePortsPresent)
               "Portas presentes: /dev/ttyUSB0, COM1.");
 }
 
+// Nothing is created in /dev or below: a name that a link takes there is
+// told so, and one spelt another way is the device it names, nothing it
+// "leads to".
+TEST_F(PortDiagnosisLinux, NamesThatLeadIntoDevAreToldWhy)
+{
+    ASSERT_EQ(symlink("/dev", (dir / "lnk").c_str()), 0);
+    const std::string missing = "rq4700-ausente-" + std::to_string(getpid());
+    EXPECT_EQ(BeepFailure(dir / "lnk/" + missing),
+              "2: Dispositivo " + dir / "lnk/" + missing + ", que leva a /dev/" + missing + ".\n/dev/" + missing +
+                  " não existe, e nada é criado em /dev, a pasta dos dispositivos: confira o nome, ou digite um "
+                  "arquivo fora de /dev.\nPortas presentes: /dev/ttyUSB0, COM1.");
+    EXPECT_EQ(BeepFailure("//dev/" + missing), "2: Dispositivo /dev/" + missing + ".\n" + notThere);
+    EXPECT_EQ(BeepFailure("/dev/./" + missing), "2: Dispositivo /dev/" + missing + ".\n" + notThere);
+    EXPECT_FALSE(Exists("/dev/" + missing)) << "a file was made in /dev";
+}
+
 TEST_F(PortDiagnosisLinux, FileInAMissingFolderGivesItsFullPath)
 {
     const std::string expected =
@@ -235,7 +241,7 @@ TEST(PortNameHintLinux, SaysTheDeviceAComOrLptNameReaches)
         {"/dev/ttyUSB0", "/dev/ttyUSB0"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PortNameHint(c.name), c.hint) << '"' << c.name << '"';
+        EXPECT_EQ(PortNameHint(ReadPortName(c.name)), c.hint) << '"' << c.name << '"';
 }
 
 }  // namespace

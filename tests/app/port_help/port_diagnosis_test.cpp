@@ -22,6 +22,14 @@ PortFacts Device(const char* typed, const char* opened, bool exists)
     return facts;
 }
 
+// A name the system hands on as another, and the device it reaches.
+PortFacts Mapped(const char* typed, const char* reaches, bool exists)
+{
+    PortFacts facts = Device(typed, typed, exists);
+    facts.reaches = reaches;
+    return facts;
+}
+
 PortFacts File(const char* typed, const char* opened, bool exists)
 {
     PortFacts facts = Device(typed, opened, exists);
@@ -48,7 +56,7 @@ struct DiagnosisCase {
 
 const DiagnosisCase diagnosisCases[] = {
     {"ComNameWithoutHardware", 2,
-     With(Device("COM1", "/dev/ttyS0", true), [](PortFacts& f) { f.present = twoPorts; }),
+     With(Mapped("COM1", "/dev/ttyS0", true), [](PortFacts& f) { f.present = twoPorts; }),
      "COM1 leva a /dev/ttyS0 neste sistema.\n"
      "O dispositivo existe, mas não há porta por trás dele (hardware ausente).\n"
      "Portas presentes: /dev/ttyUSB0, COM1."},
@@ -90,7 +98,7 @@ const DiagnosisCase diagnosisCases[] = {
      }),
      "Arquivo /x.\nO nome tem mais de 259 bytes."},
     {"NoWriteAccessAndTheGroupToJoin", 5,
-     With(Device("LPT1", "/dev/lp0", true), [](PortFacts& f) { f.access = {false, "lp"}; }),
+     With(Mapped("LPT1", "/dev/lp0", true), [](PortFacts& f) { f.access = {false, "lp"}; }),
      "LPT1 leva a /dev/lp0 neste sistema.\n"
      "Sem permissão de escrita: entre no grupo lp (sudo adduser $USER lp) e abra a sessão de novo."},
     {"NoWriteAccessNoGroupHelps", 5,
@@ -140,11 +148,11 @@ const DiagnosisCase diagnosisCases[] = {
      "A porta acusou erro de entrada e saída: confira o cabo e se a impressora está ligada."},
     {"FullDevice", 101, Device("/dev/full", "/dev/full", true),
      "Dispositivo /dev/full.\nNão há espaço no disco ou no dispositivo."},
-    {"WindowsLongComName", 2, Device("COM10", "\\\\.\\COM10", false),
+    {"WindowsLongComName", 2, Mapped("COM10", "\\\\.\\COM10", false),
      "COM10 leva a \\\\.\\COM10 neste sistema.\n"
      "Não existe: confira o nome e se o adaptador está conectado.\n"
      "Nenhuma porta encontrada neste computador."},
-    {"WindowsPortInUse", 5, Device("COM3", "\\Device\\VCP0", true),
+    {"WindowsPortInUse", 5, Mapped("COM3", "\\Device\\VCP0", true),
      "COM3 leva a \\Device\\VCP0 neste sistema.\n"
      "Talvez outro programa esteja usando a porta: feche-o e tente de novo."},
     {"WindowsNameTooLong", 3,
@@ -162,7 +170,7 @@ const DiagnosisCase diagnosisCases[] = {
      "O pipe está ocupado com outro programa: tente de novo quando ele o liberar."},
     {"WindowsPipeWhoseReaderHasGone", 232, Device("\\\\.\\pipe\\caixa", "\\\\.\\pipe\\caixa", true),
      "Dispositivo \\\\.\\pipe\\caixa.\nO programa que lia o pipe terminou."},
-    {"WindowsWriteTimeOut", 1121, Device("COM7", "\\Device\\VCP0", true),
+    {"WindowsWriteTimeOut", 1121, Mapped("COM7", "\\Device\\VCP0", true),
      "COM7 leva a \\Device\\VCP0 neste sistema.\n"
      "A porta não aceitou os dados a tempo: confira o cabo, se a impressora está ligada e com papel e o "
      "controle de fluxo da porta."},
@@ -184,9 +192,9 @@ INSTANTIATE_TEST_SUITE_P(Causes, DiagnosisTextTest, ::testing::ValuesIn(diagnosi
 TEST(PortNameHint, IsTheWholeNameOrTheEmptyField)
 {
     const std::string long_name = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10KZP45-if00-port0";
-    EXPECT_EQ(PortNameHint(long_name), long_name);
-    EXPECT_EQ(PortNameHint("recibo.bin"), "recibo.bin");
-    EXPECT_EQ(PortNameHint(""), "Campo vazio: a saída padrão do programa");
+    EXPECT_EQ(PortNameHint(ReadPortName(long_name)), long_name);
+    EXPECT_EQ(PortNameHint(ReadPortName("recibo.bin")), "recibo.bin");
+    EXPECT_EQ(PortNameHint(ReadPortName("")), "Campo vazio: a saída padrão do programa");
 }
 
 }  // namespace

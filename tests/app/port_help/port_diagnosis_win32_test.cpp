@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include "beep_failure.h"
 #include "port/error_codes.h"
 #include "port/in_out_error.h"
 #include "port_help/port_diagnosis.h"
-#include "printer/commands.h"
 #include "system_ports.h"
 #include "targets.h"
 #include "window_driver.h"
@@ -30,17 +30,11 @@ const std::string notThere =
     "Não existe: confira o nome e se o adaptador está conectado.\n"
     "Portas presentes: COM3, LPT1.";
 
-// "code: detail" after a beep to name failed, as the window's box would
-// have it beneath its first line.
-std::string BeepFailure(const std::string& name)
-{
-    try {
-        SendBeep(name);
-        return "no failure";
-    } catch (const EInOutError& error) {
-        return std::to_string(error.ErrorCode()) + ": " + PortDiagnosis(error.ErrorCode(), name, twoPorts);
-    }
-}
+std::string BeepFailure(const std::string& name) { return rq::test::BeepFailure(name, twoPorts); }
+
+// A failure at the open of name, as the channel would latch it, for a name
+// that may not be opened here.
+PortFailure FailureOf(int code, const std::string& name) { return {code, PortStep::Open, ReadPortName(name), {}}; }
 
 class PortDiagnosisWin32 : public ::testing::Test {
 protected:
@@ -70,7 +64,7 @@ TEST(PortFactsWin32, MappedPortNamesTheDeviceItReaches)
     if (mapped.empty())
         GTEST_SKIP() << "this Wine maps no port";
     for (const SystemPort& port : mapped) {
-        const PortFacts facts = GatherPortFacts(code::AccessDenied, port.name, twoPorts);
+        const PortFacts facts = GatherPortFacts(FailureOf(code::AccessDenied, port.name), twoPorts);
         EXPECT_EQ(DiagnosisText(code::AccessDenied, facts),
                   port.name + " leva a " + port.device + " neste sistema.\n"
                                                          "Talvez outro programa esteja usando a porta: feche-o e "
@@ -108,8 +102,8 @@ TEST_F(PortDiagnosisWin32, NameTooLongSaysTheLimit)
     std::string letters;
     for (int i = 0; i < 259; ++i)
         letters += "\xC5\x81";  // Ł: one unit, two bytes
-    EXPECT_EQ(GatherPortFacts(code::PathNotFound, letters, twoPorts).tooLong, "");
-    EXPECT_EQ(GatherPortFacts(code::PathNotFound, letters + "\xC5\x81", twoPorts).tooLong, "259 caracteres");
+    EXPECT_EQ(GatherPortFacts(FailureOf(code::PathNotFound, letters), twoPorts).tooLong, "");
+    EXPECT_EQ(GatherPortFacts(FailureOf(code::PathNotFound, letters + "\xC5\x81"), twoPorts).tooLong, "259 caracteres");
 }
 
 TEST_F(PortDiagnosisWin32, FolderAndFileAnotherHandleWrites)
@@ -154,7 +148,7 @@ TEST_F(PortDiagnosisWin32, NameWithACharacterWindowsRefuses)
 
 TEST(PortFactsWin32, EmptyNameIsTheStandardOutput)
 {
-    EXPECT_EQ(PortDiagnosis(code::NotOpenForOutput, "", twoPorts),
+    EXPECT_EQ(DiagnosisText(code::NotOpenForOutput, GatherPortFacts(FailureOf(code::NotOpenForOutput, ""), twoPorts)),
               "Campo vazio: a saída padrão do programa.\n"
               "O programa não tem saída padrão: digite o nome da porta.");
 }

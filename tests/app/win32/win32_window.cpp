@@ -226,15 +226,7 @@ std::string Encoded(const std::wstring& text, UINT codePage)
     return encoded;
 }
 
-std::wstring Wide(const std::string& utf8)
-{
-    if (utf8.empty())
-        return {};
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-    return wide;
-}
+std::wstring Wide(const std::string& utf8) { return WideFromUtf8<wchar_t>(utf8); }
 
 // WM_GETTEXT rather than GetWindowText, which reads no control of another
 // process.

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "port/utf16.h"
 #include "win32/form1.h"
 #include "window_driver.h"
 
@@ -39,7 +40,7 @@ std::string DescribeBox(HWND box);
 
 // Text in a code page: CP_UTF8 for messages, CP_ACP as narrow text goes.
 std::string Encoded(const std::wstring& text, UINT codePage);
-inline std::string Utf8(const std::wstring& text) { return Encoded(text, CP_UTF8); }
+inline std::string Utf8(const std::wstring& text) { return Utf8FromWide(text); }
 std::wstring Wide(const std::string& utf8);
 std::wstring WindowText(HWND window);
 RECT ScreenRectOf(HWND window);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "error_display.h"
+#include "loopback_peer.h"
 #include "port/in_out_error.h"
 #include "tool_commands.h"
 #include "window_fixture.h"
@@ -143,6 +144,19 @@ TEST_F(ErrorBoxDetailTest, NameTooLongAndFolder)
                                                                 "de um arquivo."));
 }
 
+// A printer on the network that refuses the connection, and a malformed
+// network name: the box names the printer and what it did, never a file.
+TEST_F(ErrorBoxDetailTest, NetworkPrinterThatRefusesAndMalformedName)
+{
+    LoopbackPort refusing(LoopbackPort::NotListening);
+    const std::string peer = "127.0.0.1:" + std::to_string(refusing.Port());
+    EXPECT_EQ(Round("tcp://" + peer),
+              Box("I/O error 10061.", "Impressora na rede " + peer + ".\nA conexão foi recusada: nada atende nessa porta."));
+    EXPECT_EQ(Round("tcp://impressora:0"),
+              Box("Invalid filename.", "Nome de impressora na rede malformado: tcp://impressora:0.\n"
+                                       "Porta 0: use 1 a 65535 (9100 na maioria)."));
+}
+
 // Each handler runs as from the window's loop, which then goes on: what
 // waits for the window is delivered after each one.
 TEST_F(ErrorBoxTest, TheErrorThatLeavesAHandlerEndsInTheBox)
@@ -155,9 +169,10 @@ TEST_F(ErrorBoxTest, TheErrorThatLeavesAHandlerEndsInTheBox)
     };
     EXPECT_EQ(handle([] { throw EInOutError(32); }), Box("I/O error 32."));
     EXPECT_EQ(handle([] { throw std::bad_alloc(); }), Box("std::bad_alloc."));
-    EXPECT_EQ(handle([] { throw EInOutError(2); }, [](int code) { return "código " + std::to_string(code); }),
+    EXPECT_EQ(handle([] { throw EInOutError(2); },
+                     [](const EInOutError& error) { return "código " + std::to_string(error.ErrorCode()); }),
               Box("File not found.", "código 2"));
-    EXPECT_EQ(handle([] { throw std::bad_alloc(); }, [](int) { return std::string("never asked"); }),
+    EXPECT_EQ(handle([] { throw std::bad_alloc(); }, [](const EInOutError&) { return std::string("never asked"); }),
               Box("std::bad_alloc."))
         << "only a port failure has a detail";
     EXPECT_EQ(handle([] {}), "no box");

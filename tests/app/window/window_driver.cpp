@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <iterator>
 
+#include "port/utf16.h"
 #include "targets.h"
 #include "tool_commands.h"
-#include "utf8_text.h"
 
 namespace rq::test {
 

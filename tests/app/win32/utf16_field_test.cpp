@@ -1,6 +1,5 @@
-// The field's and the command line's UTF-16 as the UTF-8 the port takes:
-// every character unchanged, and a lone half of a pair kept in bytes that
-// no strict reader takes, so that the port refuses the name.
+// The field's UTF-16 reaches the port as typed: a lone half of a pair, which
+// no strict reader of UTF-8 takes, is refused rather than opened.
 
 #include <algorithm>
 #include <set>
@@ -10,33 +9,11 @@
 
 #include "targets.h"
 #include "tool_commands.h"
-#include "utf8_text.h"
 #include "win32_window.h"
 #include "window_fixture.h"
 
 namespace rq::test {
 namespace {
-
-TEST(Utf8FromUtf16, KeepsEveryCharacterAndMarksLoneHalvesOfPairs)
-{
-    const struct {
-        std::u16string text;
-        const char* hex;
-    } cases[] = {
-        {u"", ""},
-        {u"COM1", "43 4F 4D 31"},
-        {u"\u007F\u0080", "7F C2 80"},
-        {u"\u0141\u07FF", "C5 81 DF BF"},
-        {u"\u0800\uFF11\uFFFF", "E0 A0 80 EF BC 91 EF BF BF"},
-        {u"\U00010000\U0001D11E\U0010FFFF", "F0 90 80 80 F0 9D 84 9E F4 8F BF BF"},
-        {std::u16string{u'a', char16_t{0xD834}}, "61 ED A0 B4"},                     // a high half at the end
-        {std::u16string{char16_t{0xDD1E}, u'a'}, "ED B4 9E 61"},                     // a low half alone
-        {std::u16string{char16_t{0xDD1E}, char16_t{0xD834}}, "ED B4 9E ED A0 B4"},  // a pair the wrong way
-        {std::u16string{char16_t{0xD834}, char16_t{0xD834}, char16_t{0xDD1E}}, "ED A0 B4 F0 9D 84 9E"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Hex(Utf8FromUtf16(c.text)), c.hex) << c.hex;
-}
 
 using Utf16FieldTest = WindowTest;
 

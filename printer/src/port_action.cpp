@@ -4,6 +4,7 @@ namespace rq {
 
 namespace {
 std::string currentPortName;
+std::string actionProgram;
 PortAddress lastActionAddress;
 std::size_t lastActionByteCount = 0;
 
@@ -21,12 +22,27 @@ const PortAddress& LastActionAddress() noexcept { return lastActionAddress; }
 
 std::size_t LastActionByteCount() noexcept { return lastActionByteCount; }
 
+void SetActionProgram(std::string program) { actionProgram = std::move(program); }
+
+std::string ActionJobTitle(std::string_view action)
+{
+    if (actionProgram.empty() || action.empty())
+        return actionProgram.empty() ? std::string(action) : actionProgram;
+    return actionProgram + ": " + std::string(action);
+}
+
 void RunPortAction(const std::string& portName, const std::function<void(PortChannel&)>& body)
+{
+    RunPortAction(portName, {}, body);
+}
+
+void RunPortAction(const std::string& portName, std::string_view action,
+                   const std::function<void(PortChannel&)>& body)
 {
     currentPortName = portName;
     lastActionByteCount = 0;
     PortChannel channel;
-    channel.Open(currentPortName);
+    channel.Open(currentPortName, ActionJobTitle(action));
     lastActionAddress = channel.Address();
     Check();
     try {

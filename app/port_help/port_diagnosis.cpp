@@ -1,6 +1,7 @@
 #include "port_help/port_diagnosis.h"
 
 #include "port/error_codes.h"
+#include "port/print_queue.h"
 
 namespace rq {
 
@@ -15,10 +16,24 @@ constexpr int CounterTimeout = 1121;  // the port's write time-out ran out
 
 std::string Reaches(const std::string& device) { return "leva a " + device + " neste sistema"; }
 
+// The queue as typed after "printer:".
+std::string QueueName(const PortFacts& facts) { return facts.opened; }
+
+std::string QueueWhere(const PortFacts& facts)
+{
+    if (facts.queueFault != QueueNameFault::None)
+        return "Nome de fila de impressão malformado: " + facts.typed + ".";
+    const std::string& service = facts.queue.service;
+    return "Fila de impressão " + QueueName(facts) +
+           (facts.cups ? ", do CUPS" + (service.empty() ? std::string() : " em " + service) : ", do Windows") + ".";
+}
+
 std::string WhereItWent(const PortFacts& facts)
 {
     if (facts.target == Target::StandardOutput)
         return "Campo vazio: a saída padrão do programa.";
+    if (facts.target == Target::PrintQueue)
+        return QueueWhere(facts);
     if (facts.target == Target::Network && facts.networkFault != NetworkNameFault::None)
         return "Nome de impressora na rede malformado: " + facts.typed + ".";
     if (facts.target == Target::Network)
@@ -154,8 +169,102 @@ std::string NotThere(int error, const PortFacts& facts)
     return line;
 }
 
+std::string QueuesPresentLine(const std::vector<PresentPort>& present)
+{
+    if (present.empty())
+        return "Nenhuma fila de impressão neste computador.";
+    constexpr std::size_t shown = 8;
+    std::string line = "Filas presentes: ";
+    for (std::size_t i = 0; i < present.size() && i < shown; ++i)
+        line += (i == 0 ? "" : ", ") + present[i].name;
+    return line + (present.size() > shown ? ", …" : ".");
+}
+
+std::string QueueNameFaultText(QueueNameFault fault)
+{
+    switch (fault) {
+    case QueueNameFault::Empty: return "Falta o nome da fila depois de \"printer:\": printer:NOME, como o sistema a chama.";
+    case QueueNameFault::ControlCharacter:
+        return "O nome da fila tem um caractere de controle (uma tabulação, uma quebra de linha): digite-o sem ele.";
+    case QueueNameFault::None: break;
+    }
+    return {};
+}
+
+std::string NotRunning(const PortFacts& facts)
+{
+    if (!facts.cups)
+        return "O spooler de impressão do Windows não está em execução: inicie o serviço Spooler de Impressão "
+               "(em services.msc, ou como administrador: net start spooler).";
+    if (facts.queue.noLibrary)
+        return "A biblioteca do CUPS (libcups.so.2) não está instalada: sudo apt install libcups2.";
+    return "O CUPS não está em execução" +
+           (facts.queue.service.empty() ? std::string() : " (nada atende em " + facts.queue.service + ")") +
+           ": inicie-o com sudo systemctl start cups (sem systemd: sudo service cups start).";
+}
+
+// What the queue's service did, and the command or setting that fixes it.
+std::string QueueCause(int error, const PortFacts& facts)
+{
+    const std::string& name = QueueName(facts);
+    switch (error) {
+    case code::PathNotFound: return QueueNameFaultText(facts.queueFault);
+    case code::InvalidPrinterName: return "Não há fila com esse nome.\n" + QueuesPresentLine(facts.present);
+    case code::InvalidPrinterState:
+        return facts.cups ? "A fila está parada (cupsdisable): o trabalho só esperaria nela. Para liberá-la: "
+                            "cupsenable " + name + "."
+                          : "A impressora está pausada: o trabalho só esperaria na fila. Retome-a na fila de "
+                            "impressão do Windows (menu Impressora, desmarque Pausar Impressão).";
+    case code::PrinterDeleted:
+        return facts.cups ? "A fila não aceita trabalhos (cupsreject). Para que volte a aceitar: cupsaccept " + name +
+                                (facts.queue.state.stopped ? "; ela também está parada: cupsenable " + name : "") +
+                                "."
+                          : "A impressora está sendo excluída do Windows e não aceita trabalhos novos.";
+    case code::SpoolerUnavailable: return NotRunning(facts);
+    case code::SpoolerCallFailed:
+        return facts.cups ? "O CUPS falhou enquanto recebia o trabalho: confira se ele continua em execução "
+                            "(systemctl status cups) e tente de novo."
+                          : "O spooler de impressão falhou enquanto recebia o trabalho: confira se ele continua em "
+                            "execução e tente de novo.";
+    case code::InvalidDataType:
+        return facts.cups ? "A fila não aceita dados brutos: use uma fila sem driver (lpadmin -p NOME -E -v URI)."
+                          : "O driver da impressora não aceita dados brutos (RAW): instale-a com o driver Genérico / "
+                            "Somente Texto.";
+    case code::AccessDenied:
+        return facts.cups ? "O CUPS não deixa este usuário imprimir nessa fila: peça acesso ao administrador."
+                          : "Sem permissão para imprimir nessa impressora: peça acesso ao administrador.";
+    default: return {};
+    }
+}
+
+// The printer's state as the service reports it, and the service's own
+// words, beneath the cause.
+std::string QueueState(const PortFacts& facts)
+{
+    std::string lines;
+    const PrintQueueState& state = facts.queue.state;
+    if (facts.queue.stateKnown && (state.offline || state.paperOut || state.paperJam || state.doorOpen || state.error)) {
+        PrintQueueState printer = state;
+        printer.stopped = false;
+        printer.accepting = true;
+        printer.printing = false;
+        lines += "Estado da impressora: " + QueueStateWords(printer) + ".";
+    }
+    if (facts.queue.stateKnown && !state.message.empty())
+        lines += (lines.empty() ? "" : "\n") + ("A fila diz: " + state.message);
+    if (!facts.queue.message.empty())
+        lines += (lines.empty() ? "" : "\n") + ((facts.cups ? "O CUPS respondeu: " : "O Windows respondeu: ") +
+                                                 facts.queue.message);
+    return lines;
+}
+
 std::string LikelyCause(int error, const PortFacts& facts)
 {
+    if (facts.target == Target::PrintQueue) {
+        const std::string cause = QueueCause(error, facts);
+        const std::string state = QueueState(facts);
+        return cause + (cause.empty() || state.empty() ? "" : "\n") + state;
+    }
     if (facts.target == Target::Network && facts.networkFault != NetworkNameFault::None)
         return NetworkNameFaultText(facts.networkFault);
     if (facts.target == Target::Network)
@@ -233,6 +342,19 @@ PortFacts GatherPortFacts(const PortFailure& failure, const PortLookup& lookup)
         if (failure.said.peerAddress != address.peer.host)
             facts.peerAddress = failure.said.peerAddress;
         return facts;
+    case PortAddress::Kind::PrintQueue:
+        facts.target = Target::PrintQueue;
+        facts.opened = address.system;
+        facts.queueFault = address.queueFault;
+        facts.queue = failure.said.queue;
+        if (failure.code == code::InvalidPrinterName && lookup) {
+            for (PresentPort& port : lookup()) {
+                if (ReadPortName(port.name).kind == PortAddress::Kind::PrintQueue)
+                    facts.present.push_back(std::move(port));
+            }
+        }
+        AddSystemFacts(failure, lookup, facts);
+        return facts;
     case PortAddress::Kind::Device:
         facts.target = Target::Device;
         break;
@@ -257,6 +379,13 @@ std::string PortNameHint(const PortAddress& address)
 {
     if (address.kind == PortAddress::Kind::StandardOutput)
         return "Campo vazio: a saída padrão do programa";
+    if (address.kind == PortAddress::Kind::PrintQueue && !address.Refused()) {
+        PrintQueue queue;
+        if (FindPrintQueue(address.system, queue) != 0)
+            return address.typed + "\nfila de impressão " + address.system;
+        return address.typed + "\nfila de impressão " + queue.name +
+               (queue.printsTo.empty() ? "" : ", imprime em " + queue.printsTo);
+    }
     return address.typed + (address.Mapped() ? "\n" + Reaches(address.system) : "");
 }
 

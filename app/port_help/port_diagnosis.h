@@ -23,7 +23,7 @@ struct PortHolder {
 };
 
 struct PortFacts {
-    enum class Target { StandardOutput, Device, File, Network };
+    enum class Target { StandardOutput, Device, File, Network, PrintQueue };
     Target target = Target::File;
     std::string typed;   // the name as typed
     std::string tooLong;  // for a name longer than the system takes: its limit ("259 bytes")
@@ -42,7 +42,13 @@ struct PortFacts {
     std::string parentFolder;    // the folder a file that is not there would go in
     PortAccess access;           // of opened, or of parentFolder when opened is not there
     std::vector<PortHolder> holders;    // other programs that have it open or locked
-    std::vector<PresentPort> present;   // for a device that is not there: the ports that are
+    std::vector<PresentPort> present;   // for a device or queue that is not there: the ports or queues that are
+    // A print queue's: CUPS's (Linux) or the Windows spooler's; why its name
+    // is malformed; what the service said (where it was asked, its
+    // library missing, the queue's state, its own words).
+    bool cups = false;
+    QueueNameFault queueFault = QueueNameFault::None;
+    QueueSaid queue;
 };
 
 // The facts of a failure: its own, and what the system tells of its address
@@ -70,7 +76,8 @@ inline std::string PortDiagnosis(const EInOutError& error, const PortLookup& loo
 }
 
 // The port field's tooltip: the whole name and, for a name the system hands
-// on as another (COM1), the device it reaches.
+// on as another (COM1), the device it reaches; for a print queue, what it
+// prints to, asked of the print service.
 std::string PortNameHint(const PortAddress& address);
 
 }  // namespace rq

@@ -153,21 +153,18 @@ std::string TypedName(const std::string& node)
     return node;
 }
 
-}  // namespace
-
-std::vector<PresentPort> PresentPorts()
+void AddDevicePorts(std::vector<PresentPort>& ports)
 {
-    std::vector<PresentPort> ports;
     const UdevPtr<udev> context(udev_new());
     if (!context)
-        return ports;
+        return;
     const UdevPtr<udev_enumerate> enumeration(udev_enumerate_new(context.get()));
     if (!enumeration)
-        return ports;
+        return;
     for (const char* subsystem : {"tty", "usbmisc", "printer"})
         udev_enumerate_add_match_subsystem(enumeration.get(), subsystem);
     if (udev_enumerate_scan_devices(enumeration.get()) < 0)
-        return ports;
+        return;
     udev_list_entry* entry = nullptr;
     udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumeration.get()))
     {
@@ -192,6 +189,15 @@ std::vector<PresentPort> PresentPorts()
     }
     std::sort(ports.begin(), ports.end(),
               [](const PresentPort& a, const PresentPort& b) { return NameOrder(a.name, b.name); });
+}
+
+}  // namespace
+
+std::vector<PresentPort> PresentPorts()
+{
+    std::vector<PresentPort> ports;
+    AddDevicePorts(ports);
+    AddPrintQueues(ports);
     return ports;
 }
 

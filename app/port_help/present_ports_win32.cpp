@@ -176,6 +176,7 @@ std::vector<PresentPort> PresentPorts()
     AddSerialDeviceMap(ports);
     std::sort(ports.begin(), ports.end(),
               [](const PresentPort& a, const PresentPort& b) { return NameOrder(a.name, b.name); });
+    AddPrintQueues(ports);
     return ports;
 }
 

@@ -51,15 +51,21 @@ std::string WhereItWent(const PortFacts& facts)
     return line + ".";
 }
 
-std::string PresentLine(const std::vector<PresentPort>& present)
+// The first few names, or what to say when there are none.
+std::string NamesLine(const std::vector<PresentPort>& present, const char* heading, const char* none)
 {
     if (present.empty())
-        return "Nenhuma porta encontrada neste computador.";
+        return none;
     constexpr std::size_t shown = 8;
-    std::string line = "Portas presentes: ";
+    std::string line = heading;
     for (std::size_t i = 0; i < present.size() && i < shown; ++i)
         line += (i == 0 ? "" : ", ") + present[i].name;
     return line + (present.size() > shown ? ", …" : ".");
+}
+
+std::string PresentLine(const std::vector<PresentPort>& present)
+{
+    return NamesLine(present, "Portas presentes: ", "Nenhuma porta encontrada neste computador.");
 }
 
 std::string HoldersList(const std::vector<PortHolder>& holders)
@@ -169,17 +175,6 @@ std::string NotThere(int error, const PortFacts& facts)
     return line;
 }
 
-std::string QueuesPresentLine(const std::vector<PresentPort>& present)
-{
-    if (present.empty())
-        return "Nenhuma fila de impressão neste computador.";
-    constexpr std::size_t shown = 8;
-    std::string line = "Filas presentes: ";
-    for (std::size_t i = 0; i < present.size() && i < shown; ++i)
-        line += (i == 0 ? "" : ", ") + present[i].name;
-    return line + (present.size() > shown ? ", …" : ".");
-}
-
 std::string QueueNameFaultText(QueueNameFault fault)
 {
     switch (fault) {
@@ -209,7 +204,8 @@ std::string QueueCause(int error, const PortFacts& facts)
     const std::string& name = QueueName(facts);
     switch (error) {
     case code::PathNotFound: return QueueNameFaultText(facts.queueFault);
-    case code::InvalidPrinterName: return "Não há fila com esse nome.\n" + QueuesPresentLine(facts.present);
+    case code::InvalidPrinterName: return "Não há fila com esse nome.\n" +
+               NamesLine(facts.present, "Filas presentes: ", "Nenhuma fila de impressão neste computador.");
     case code::InvalidPrinterState:
         return facts.cups ? "A fila está parada (cupsdisable): o trabalho só esperaria nela. Para liberá-la: "
                             "cupsenable " + name + "."

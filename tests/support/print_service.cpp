@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <thread>
 
@@ -86,14 +87,21 @@ std::vector<RecordedJob> RecordedJobs(const std::string& title)
     std::vector<std::string> files;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(SystemPath(PrintServiceFolder() + "/spool"), error)) {
+        // cNNNNN; cNNNNN.N and .O are the service's files on the way.
         const std::string name = entry.path().filename().string();
-        if (name.size() > 1 && name[0] == 'c')
+        if (name.size() > 1 && name[0] == 'c' && name.find_first_not_of("0123456789", 1) == std::string::npos)
             files.push_back(entry.path().string());
     }
     std::sort(files.begin(), files.end());
     std::vector<RecordedJob> jobs;
     for (const std::string& file : files) {
-        RecordedJob job = JobOf(ReadFile(file));
+        std::string bytes;
+        try {
+            bytes = ReadFile(file);
+        } catch (const std::exception&) {
+            continue;  // a job the service has just let go
+        }
+        RecordedJob job = JobOf(bytes);
         if (job.name == title)
             jobs.push_back(std::move(job));
     }

@@ -233,9 +233,14 @@ std::string QueueCause(int error, const PortFacts& facts)
     }
 }
 
+// What the queue's state message says beyond the state: the reason its
+// administrator gave (cupsdisable -r), or its backend's words, but not the
+// words CUPS puts there itself when given none.
+bool SaysMore(const std::string& message) { return !message.empty() && message != "Paused" && message != "Rejecting Jobs"; }
+
 // The printer's state as the service reports it, and the service's own
-// words, beneath the cause.
-std::string QueueState(const PortFacts& facts)
+// words where the cause does not say the same, beneath the cause.
+std::string QueueState(int error, const PortFacts& facts)
 {
     std::string lines;
     const PrintQueueState& state = facts.queue.state;
@@ -246,9 +251,11 @@ std::string QueueState(const PortFacts& facts)
         printer.printing = false;
         lines += "Estado da impressora: " + QueueStateWords(printer) + ".";
     }
-    if (facts.queue.stateKnown && !state.message.empty())
+    if (facts.queue.stateKnown && SaysMore(state.message))
         lines += (lines.empty() ? "" : "\n") + ("A fila diz: " + state.message);
-    if (!facts.queue.message.empty())
+    const bool causeSaysIt = error == code::InvalidPrinterName || error == code::PrinterDeleted ||
+                             error == code::InvalidPrinterState || error == code::SpoolerUnavailable;
+    if (!facts.queue.message.empty() && !causeSaysIt)
         lines += (lines.empty() ? "" : "\n") + ((facts.cups ? "O CUPS respondeu: " : "O Windows respondeu: ") +
                                                  facts.queue.message);
     return lines;
@@ -258,7 +265,7 @@ std::string LikelyCause(int error, const PortFacts& facts)
 {
     if (facts.target == Target::PrintQueue) {
         const std::string cause = QueueCause(error, facts);
-        const std::string state = QueueState(facts);
+        const std::string state = QueueState(error, facts);
         return cause + (cause.empty() || state.empty() ? "" : "\n") + state;
     }
     if (facts.target == Target::Network && facts.networkFault != NetworkNameFault::None)

@@ -37,6 +37,20 @@ PortFacts File(const char* typed, const char* opened, bool exists)
     return facts;
 }
 
+// A print queue of CUPS (cups) or of the Windows spooler, named after
+// "printer:"; CUPS asked at its usual socket.
+PortFacts Queue(const char* name, bool cups)
+{
+    PortFacts facts;
+    facts.target = Target::PrintQueue;
+    facts.typed = std::string("printer:") + name;
+    facts.opened = name;
+    facts.cups = cups;
+    if (cups)
+        facts.queue.service = "/run/cups/cups.sock";
+    return facts;
+}
+
 template <typename Change>
 PortFacts With(PortFacts facts, Change change)
 {
@@ -175,6 +189,100 @@ const DiagnosisCase diagnosisCases[] = {
      "A porta não aceitou os dados a tempo: confira o cabo, se a impressora está ligada e com papel e o "
      "controle de fluxo da porta."},
     {"CodeWithNothingToAdd", 87, File("x", "/tmp/x", true), "Arquivo /tmp/x."},
+    {"QueueNameMissing", 3, With(Queue("", true), [](PortFacts& f) { f.queueFault = QueueNameFault::Empty; }),
+     "Nome de fila de impressão malformado: printer:.\n"
+     "Falta o nome da fila depois de \"printer:\": printer:NOME, como o sistema a chama."},
+    {"QueueNameWithATab", 3,
+     With(Queue("caixa\t", false), [](PortFacts& f) { f.queueFault = QueueNameFault::ControlCharacter; }),
+     "Nome de fila de impressão malformado: printer:caixa\t.\n"
+     "O nome da fila tem um caractere de controle (uma tabulação, uma quebra de linha): digite-o sem ele."},
+    {"QueueNotFoundAndTheQueuesPresent", 1801,
+     With(Queue("caixa", true),
+          [](PortFacts& f) { f.present = {{"printer:cozinha", "", {}}, {"printer:balcao", "", {}}}; }),
+     "Fila de impressão caixa, do CUPS em /run/cups/cups.sock.\n"
+     "Não há fila com esse nome.\n"
+     "Filas presentes: printer:cozinha, printer:balcao."},
+    {"PrinterNotFoundAndNoneThere", 1801, Queue("Caixa 1", false),
+     "Fila de impressão Caixa 1, do Windows.\n"
+     "Não há fila com esse nome.\n"
+     "Nenhuma fila de impressão neste computador."},
+    {"QueueStoppedWithThePrintersState", 1906,
+     With(Queue("caixa", true),
+          [](PortFacts& f) {
+              f.queue.stateKnown = true;
+              f.queue.state.stopped = true;
+              f.queue.state.offline = true;
+              f.queue.state.paperOut = true;
+              f.queue.state.message = "Unable to connect to printer.";
+          }),
+     "Fila de impressão caixa, do CUPS em /run/cups/cups.sock.\n"
+     "A fila está parada (cupsdisable): o trabalho só esperaria nela. Para liberá-la: cupsenable caixa.\n"
+     "Estado da impressora: fora de linha, sem papel.\n"
+     "A fila diz: Unable to connect to printer."},
+    {"PrinterPaused", 1906,
+     With(Queue("Caixa 1", false),
+          [](PortFacts& f) {
+              f.queue.stateKnown = true;
+              f.queue.state.stopped = true;
+          }),
+     "Fila de impressão Caixa 1, do Windows.\n"
+     "A impressora está pausada: o trabalho só esperaria na fila. Retome-a na fila de impressão do Windows "
+     "(menu Impressora, desmarque Pausar Impressão)."},
+    {"QueueTakingNoJobs", 1905,
+     With(Queue("caixa", true),
+          [](PortFacts& f) {
+              f.queue.stateKnown = true;
+              f.queue.state.accepting = false;
+          }),
+     "Fila de impressão caixa, do CUPS em /run/cups/cups.sock.\n"
+     "A fila não aceita trabalhos (cupsreject). Para que volte a aceitar: cupsaccept caixa."},
+    {"QueueTakingNoJobsAndStopped", 1905,
+     With(Queue("caixa", true),
+          [](PortFacts& f) {
+              f.queue.stateKnown = true;
+              f.queue.state.accepting = false;
+              f.queue.state.stopped = true;
+          }),
+     "Fila de impressão caixa, do CUPS em /run/cups/cups.sock.\n"
+     "A fila não aceita trabalhos (cupsreject). Para que volte a aceitar: cupsaccept caixa; ela também está "
+     "parada: cupsenable caixa."},
+    {"PrinterBeingDeleted", 1905, Queue("Caixa 1", false),
+     "Fila de impressão Caixa 1, do Windows.\n"
+     "A impressora está sendo excluída do Windows e não aceita trabalhos novos."},
+    {"CupsNotRunning", 1722, Queue("caixa", true),
+     "Fila de impressão caixa, do CUPS em /run/cups/cups.sock.\n"
+     "O CUPS não está em execução (nada atende em /run/cups/cups.sock): inicie-o com sudo systemctl start "
+     "cups (sem systemd: sudo service cups start)."},
+    {"CupsLibraryMissing", 1722,
+     With(Queue("caixa", true),
+          [](PortFacts& f) {
+              f.queue.service.clear();
+              f.queue.noLibrary = true;
+          }),
+     "Fila de impressão caixa, do CUPS.\n"
+     "A biblioteca do CUPS (libcups.so.2) não está instalada: sudo apt install libcups2."},
+    {"SpoolerNotRunning", 1722, Queue("Caixa 1", false),
+     "Fila de impressão Caixa 1, do Windows.\n"
+     "O spooler de impressão do Windows não está em execução: inicie o serviço Spooler de Impressão (em "
+     "services.msc, ou como administrador: net start spooler)."},
+    {"CupsFailedDuringTheJob", 1726,
+     With(Queue("caixa", true), [](PortFacts& f) { f.queue.message = "Broken pipe"; }),
+     "Fila de impressão caixa, do CUPS em /run/cups/cups.sock.\n"
+     "O CUPS falhou enquanto recebia o trabalho: confira se ele continua em execução (systemctl status cups) e "
+     "tente de novo.\n"
+     "O CUPS respondeu: Broken pipe"},
+    {"DriverTakesNoRawData", 1804, Queue("Caixa 1", false),
+     "Fila de impressão Caixa 1, do Windows.\n"
+     "O driver da impressora não aceita dados brutos (RAW): instale-a com o driver Genérico / Somente Texto."},
+    {"QueueForbidden", 5,
+     With(Queue("caixa", true), [](PortFacts& f) { f.queue.message = "Forbidden"; }),
+     "Fila de impressão caixa, do CUPS em /run/cups/cups.sock.\n"
+     "O CUPS não deixa este usuário imprimir nessa fila: peça acesso ao administrador.\n"
+     "O CUPS respondeu: Forbidden"},
+    {"QueueOtherAnswer", 31,
+     With(Queue("caixa", true), [](PortFacts& f) { f.queue.message = "Too many jobs"; }),
+     "Fila de impressão caixa, do CUPS em /run/cups/cups.sock.\n"
+     "O CUPS respondeu: Too many jobs"},
 };
 
 void PrintTo(const DiagnosisCase& c, std::ostream* out) { *out << c.name; }

@@ -190,7 +190,7 @@ TEST_F(CliTest, HelpShowsTheUsageAndEveryActionAndOption)
     EXPECT_EQ(result.errors, "");
     EXPECT_EQ(result.output.substr(0, usageLines.size() + 1), usageLines + "\n");
     for (const char* text : {"recibo", "bipe", "avanco", "avanço", "guilhotina", "gaveta", "autoteste", "--porta NOME",
-                             "COM1", "tcp://HOST", "A.B.C.D:PORTA", "--repetir N", "--continuar", "--quieto", "--help",
+                             "COM1", "tcp://HOST", "A.B.C.D:PORTA", "printer:NOME", "--repetir N", "--continuar", "--quieto", "--help",
                              "--version"})
         EXPECT_NE(result.output.find(text), std::string::npos) << text;
 

@@ -382,9 +382,12 @@ std::string PortNameHint(const PortAddress& address)
 {
     if (address.kind == PortAddress::Kind::StandardOutput)
         return "Campo vazio: a saída padrão do programa";
+    // The tooltip follows each key typed: a printer of another computer
+    // (\\SERVIDOR\caixa), whose name the network may take seconds to
+    // answer for, is not asked.
     if (address.kind == PortAddress::Kind::PrintQueue && !address.Refused()) {
         PrintQueue queue;
-        if (FindPrintQueue(address.system, queue) != 0)
+        if (address.system.rfind("\\\\", 0) == 0 || FindPrintQueue(address.system, queue) != 0)
             return address.typed + "\nfila de impressão " + address.system;
         return address.typed + "\nfila de impressão " + queue.name +
                (queue.printsTo.empty() ? "" : ", imprime em " + queue.printsTo);

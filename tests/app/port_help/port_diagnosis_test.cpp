@@ -303,6 +303,9 @@ TEST(PortNameHint, IsTheWholeNameOrTheEmptyField)
     EXPECT_EQ(PortNameHint(ReadPortName(long_name)), long_name);
     EXPECT_EQ(PortNameHint(ReadPortName("recibo.bin")), "recibo.bin");
     EXPECT_EQ(PortNameHint(ReadPortName("")), "Campo vazio: a saída padrão do programa");
+    // Another computer's printer is not asked while the name is typed.
+    EXPECT_EQ(PortNameHint(ReadPortName("printer:\\\\servidor\\caixa")),
+              "printer:\\\\servidor\\caixa\nfila de impressão \\\\servidor\\caixa");
 }
 
 }  // namespace

@@ -195,7 +195,8 @@ TEST(SimulatorNetworkArguments, BadAddressesSayWhatWasWrongAndGiveTheUsage)
         {{"--tcp"}, "falta o valor de --tcp"},
         {{"--tcp", ""}, "o valor de --tcp está vazio"},
         {{"--tcp", "1", "--tcp", "2"}, "--tcp dada mais de uma vez"},
-        {{"--tcp=9100"}, "--tcp leva o valor no argumento seguinte: --tcp [ENDEREÇO:]PORTA"},
+        {{"--tcp=x"}, invalid("x")},
+        {{"--tcp="}, "o valor de --tcp está vazio"},
         {{"--tcp", "x"}, invalid("x")},
         {{"--tcp", "65536"}, invalid("65536")},
         {{"--tcp", "::1:80"}, invalid("::1:80")},
@@ -209,9 +210,12 @@ TEST(SimulatorNetworkArguments, BadAddressesSayWhatWasWrongAndGiveTheUsage)
         SCOPED_TRACE(problem);
         SimulatorProcess simulator(arguments);
         EXPECT_EQ(simulator.Wait(), 2);
-        EXPECT_EQ(simulator.Errors(), "rq4700-sim: " + problem +
-                                          "\nuso: rq4700-sim [--link CAMINHO] [--out PASTA] [--tcp [ENDEREÇO:]PORTA]\n"
-                                          "     rq4700-sim --help | --version\n");
+        EXPECT_EQ(simulator.Errors(),
+                  "rq4700-sim: " + problem +
+                      "\nuso: rq4700-sim [--link CAMINHO] [--out PASTA] [--tcp [ENDEREÇO:]PORTA]\n"
+                      "                [--ocioso SEGUNDOS] [--sem-papel] [--pouco-papel] [--tampa-aberta]\n"
+                      "                [--fora-de-linha] [--gaveta-aberta] [--erro]\n"
+                      "     rq4700-sim --help | --version\n");
     }
 }
 

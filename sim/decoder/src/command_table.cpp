@@ -680,7 +680,7 @@ const CommandTable::Row CommandTable::rows[] = {
          event.what += font == 1 ? "B" : "A";
          return true;
      }},
-    {"\x1D" "g", Fixed<5>, EventKind::Known, "GS g: contador de manutenção"},
+    {"\x1D" "g", Fixed<6>, EventKind::Known, "GS g: contador de manutenção"},
     {"\x1D" "h", Fixed<3>, EventKind::Setting, "GS h: altura do código de barras de ",
      [](Decoder& printer, Decoder::Command& command, Event& event) {
          if (Parameter(command, 2) == 0)

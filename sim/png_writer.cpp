@@ -25,7 +25,7 @@ PngWriter::PngWriter(int fd, int width, int height, const std::vector<Colour>& p
     : fd_(fd), width_(width), row_(static_cast<std::size_t>(width) + 1), out_(OutputSize)
 {
     // The fastest compression still shrinks the long runs of paper well.
-    if (deflateInit(&stream_, Z_BEST_SPEED) != Z_OK)
+    if (deflateInit2(&stream_, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK)
         throw std::runtime_error("sem memória para comprimir a figura");
     Write("\x89PNG\r\n\x1A\n", 8);
     std::vector<std::uint8_t> header;

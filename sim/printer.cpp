@@ -13,12 +13,19 @@ namespace {
 constexpr std::size_t Slice = 64;
 constexpr std::size_t MostSavings = 4;
 constexpr std::size_t MostWaitingBytes = 1 << 20;
+// Of paper that is not cut, only so many parts are drawn (some 18 m of it,
+// at the decoder's parts of 16384 dots); the rest goes into text files
+// alone, so that drawing never holds up the reading for long.
+constexpr int PictureParts = 8;
 
 std::string PartNote(const Sheet& sheet)
 {
     if (sheet.part == 0)
         return {};
-    return " (parte " + std::to_string(sheet.part) + (sheet.continued ? ", o papel continua)" : ", a última)");
+    std::string note = " (parte " + std::to_string(sheet.part) + (sheet.continued ? ", o papel continua" : ", a última");
+    if (sheet.part > PictureParts)
+        note += "; sem figura: de um papel sem corte, só as " + std::to_string(PictureParts) + " primeiras partes são desenhadas";
+    return note + ")";
 }
 
 }  // namespace
@@ -59,7 +66,7 @@ void Printer::Take(const std::vector<Event>& events)
         if (!event.sheet)
             continue;
         try {
-            savings_.push_back({files_.Start(event.sheet), event.sheet});
+            savings_.push_back({files_.Start(event.sheet, event.sheet->part <= PictureParts), event.sheet});
         } catch (const std::exception& failure) {
             Complain(failure.what());
         }
@@ -80,8 +87,10 @@ void Printer::Log(std::string line)
 // The sheet's line, then the log that waited behind it, up to the next sheet.
 void Printer::Saved(Saving& saving, bool withPicture)
 {
-    if (withPicture) {
+    if (!saving.files->Picture().empty()) {
         Say("→ papel gravado: " + saving.files->Text() + " e " + saving.files->Picture() + PartNote(*saving.sheet));
+    } else if (withPicture || saving.sheet->part > PictureParts) {
+        Say("→ papel gravado: " + saving.files->Text() + PartNote(*saving.sheet));
     } else {
         Say("→ papel gravado: " + saving.files->Text() + PartNote(*saving.sheet) +
             " (a figura não foi desenhada: a impressora desligou antes)");

@@ -96,12 +96,12 @@ SheetFiles::SheetFiles(std::string folder) : folder_(std::move(folder))
     mode_ = 0644 & ~mask;
 }
 
-std::unique_ptr<SheetFiles::Saving> SheetFiles::Start(std::shared_ptr<const Sheet> sheet)
+std::unique_ptr<SheetFiles::Saving> SheetFiles::Start(std::shared_ptr<const Sheet> sheet, bool picture)
 {
-    return std::unique_ptr<Saving>(new Saving(*this, std::move(sheet)));
+    return std::unique_ptr<Saving>(new Saving(*this, std::move(sheet), picture));
 }
 
-SheetFiles::Saving::Saving(SheetFiles& files, std::shared_ptr<const Sheet> sheet)
+SheetFiles::Saving::Saving(SheetFiles& files, std::shared_ptr<const Sheet> sheet, bool picture)
     : files_(files), sheet_(std::move(sheet))
 {
     try {
@@ -115,6 +115,10 @@ SheetFiles::Saving::Saving(SheetFiles& files, std::shared_ptr<const Sheet> sheet
         if (close(text) != 0) {
             const int error = errno;
             Fail(files_.folder_, std::strerror(error), error);
+        }
+        if (!picture) {
+            Name(false);
+            return;
         }
         pictureFd_ = Hidden(files_.folder_, ".png", files_.mode_, hiddenPicture_);
         drawing_ = std::make_unique<SheetPicture>(*sheet_);
@@ -144,7 +148,7 @@ void SheetFiles::Saving::Discard()
 bool SheetFiles::Saving::Step()
 {
     if (!png_)
-        return true;
+        return true;  // the text alone, named already
     const int count = std::min(StripRows, drawing_->Height() - row_);
     std::vector<std::uint8_t> strip(static_cast<std::size_t>(PictureWidth) * count);
     drawing_->Draw(row_, count, strip.data());
@@ -169,6 +173,8 @@ bool SheetFiles::Saving::Step()
 
 void SheetFiles::Saving::WithoutPicture()
 {
+    if (!text_.empty())
+        return;
     png_.reset();
     if (pictureFd_ >= 0)
         close(pictureFd_);

@@ -41,7 +41,7 @@ public:
 
     private:
         friend class SheetFiles;
-        Saving(SheetFiles& files, std::shared_ptr<const Sheet> sheet);
+        Saving(SheetFiles& files, std::shared_ptr<const Sheet> sheet, bool picture);
         void Name(bool withPicture);
         void Discard();
 
@@ -57,7 +57,8 @@ public:
         std::string picture_;
     };
 
-    std::unique_ptr<Saving> Start(std::shared_ptr<const Sheet> sheet);
+    // picture: false for the text file alone.
+    std::unique_ptr<Saving> Start(std::shared_ptr<const Sheet> sheet, bool picture = true);
 
 private:
     std::string folder_;

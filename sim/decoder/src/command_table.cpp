@@ -187,8 +187,9 @@ Step RealTimeRequest(std::string_view kept, std::size_t segment)
     switch (Byte(kept, 2)) {
     case 1:
     case 2:
-    case 3:
         return Fixed<5>(kept, segment);
+    case 3:
+        return Fixed<8>(kept, segment);
     case 7:
         return Fixed<4>(kept, segment);
     case 8:
@@ -870,14 +871,16 @@ Event CommandTable::Perform(Decoder& printer, Decoder::Command& command)
          ++row) {
         event.kind = row->kind;
         event.what = row->log;
+        // The command's name, as the log begins with it.
+        const std::string_view log = row->log;
+        const std::string name(log.substr(0, std::min(log.find(':'), log.find_last_not_of(' ') + 1)));
         if (row->realTime && command.doneAtArrival) {
-            event.what = std::string(row->log, std::string_view(row->log).find(':')) + ": feito ao chegar";
+            event.what = name + ": feito ao chegar";
             return event;
         }
         if (command.oversized) {
             event.kind = EventKind::Known;
-            event.what = std::string(row->log, std::string_view(row->log).find(':')) + ": " +
-                         std::to_string(command.length) + " bytes, grandes demais para desenhar";
+            event.what = name + ": " + std::to_string(command.length) + " bytes, grandes demais para desenhar";
             return event;
         }
         if (!row->act || row->act(printer, command, event)) {

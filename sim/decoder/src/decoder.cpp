@@ -671,7 +671,8 @@ void Decoder::RecoverFromError(bool clearBuffers)
     state_.cutterError = false;
     if (!clearBuffers)
         return;
-    held_.clear();
+    // What had arrived by then: what follows the request is kept.
+    held_.erase(0, heldScanned_);
     heldScanned_ = 0;
     line_.clear();
     lineWidth_ = 0;

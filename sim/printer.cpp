@@ -146,7 +146,7 @@ void Printer::Finish(std::chrono::steady_clock::time_point deadline, bool cutOff
     }
     if (cutOff)
         Say("Dados ainda chegando ao desligar: o resto foi descartado.");
-    if (const std::size_t lines = decoder_.Uncut().size())
+    if (const std::size_t lines = decoder_.Uncut().size() + (decoder_.LineStarted() ? 1 : 0))
         Say("Papel sem corte não gravado: " + std::to_string(lines) + " linha(s).");
 }
 

@@ -116,10 +116,8 @@ SheetFiles::Saving::Saving(SheetFiles& files, std::shared_ptr<const Sheet> sheet
             const int error = errno;
             Fail(files_.folder_, std::strerror(error), error);
         }
-        if (!picture) {
-            Name(false);
+        if (!picture)
             return;
-        }
         pictureFd_ = Hidden(files_.folder_, ".png", files_.mode_, hiddenPicture_);
         drawing_ = std::make_unique<SheetPicture>(*sheet_);
         png_ = std::make_unique<PngWriter>(pictureFd_, PictureWidth, drawing_->Height(), SheetPicture::Palette());
@@ -147,8 +145,12 @@ void SheetFiles::Saving::Discard()
 
 bool SheetFiles::Saving::Step()
 {
-    if (!png_)
-        return true;  // the text alone, named already
+    if (!png_) {
+        // The text alone: named in its turn, so that the numbers follow the paper.
+        if (text_.empty())
+            Name(false);
+        return true;
+    }
     const int count = std::min(StripRows, drawing_->Height() - row_);
     std::vector<std::uint8_t> strip(static_cast<std::size_t>(PictureWidth) * count);
     drawing_->Draw(row_, count, strip.data());

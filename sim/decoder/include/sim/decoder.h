@@ -50,6 +50,8 @@ public:
     // The paper printed since the last cut (or the last part), not counting
     // the line that is still being filled.
     const std::vector<PaperLine>& Uncut() const noexcept { return lines_; }
+    // Whether the line being filled has anything on it.
+    bool LineStarted() const noexcept { return !line_.empty(); }
 
     const PrinterState& State() const noexcept { return state_; }
     // A new state; when the printer can print again, what waited is decoded.

@@ -182,7 +182,23 @@ TEST_F(SimulatorNetworkTest, PortInUseIsRefused)
     const std::string address = "127.0.0.1:" + std::to_string(taken.Port());
     SimulatorProcess simulator({"--out", dir.Path(), "--tcp", address});
     EXPECT_EQ(simulator.Wait(), 1);
-    EXPECT_NE(simulator.Errors().find("rq4700-sim: não foi possível escutar em " + address + ": "), std::string::npos)
+    // The port's holder is this test, as the system tells.
+    EXPECT_NE(simulator.Errors().find("rq4700-sim: não foi possível escutar em " + address + ": a porta " +
+                                      std::to_string(taken.Port()) + " já está em uso por sim_tests (pid " +
+                                      std::to_string(getpid()) +
+                                      "); encerre-o, ou escolha outra porta com --tcp (0 escolhe uma livre)\n"),
+              std::string::npos)
+        << simulator.Errors();
+}
+
+TEST_F(SimulatorNetworkTest, AddressOfNoInterfaceHereIsExplained)
+{
+    SimulatorProcess simulator({"--out", dir.Path(), "--tcp", "192.0.2.1:9100"});
+    EXPECT_EQ(simulator.Wait(), 1);
+    EXPECT_NE(simulator.Errors().find("rq4700-sim: não foi possível escutar em 192.0.2.1:9100: 192.0.2.1 não é um "
+                                      "endereço deste computador; use 127.0.0.1, 0.0.0.0 para a rede toda, ou um dos "
+                                      "endereços que \"ip address\" mostra\n"),
+              std::string::npos)
         << simulator.Errors();
 }
 

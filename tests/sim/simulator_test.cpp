@@ -293,9 +293,52 @@ TEST_F(SimulatorTest, ExistingPathIsNotTakenForTheLink)
     rq::test::WriteFile(path, "mine");
     SimulatorProcess simulator({"--link", path, "--out", dir.Path()});
     EXPECT_EQ(simulator.Wait(), 1);
-    EXPECT_NE(simulator.Errors().find("rq4700-sim: não foi possível criar o link " + path + ": "), std::string::npos)
+    EXPECT_NE(simulator.Errors().find("rq4700-sim: não foi possível criar o link " + path +
+                                      ": já existe um arquivo com esse nome; escolha outro caminho com --link\n"),
+              std::string::npos)
         << simulator.Errors();
     EXPECT_EQ(rq::test::ReadFile(path), "mine");
+}
+
+// What is in the way of the link, and what to do, in Portuguese: the link
+// a killed run left, one of a run still on, a folder that is not there.
+TEST_F(SimulatorTest, LinkFailuresSayWhatToDo)
+{
+    const std::string left = dir / "left";
+    ASSERT_EQ(symlink("/dev/pts/987654", left.c_str()), 0);
+    const std::string elsewhere = dir / "elsewhere";
+    ASSERT_EQ(symlink("/dev/null", elsewhere.c_str()), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {left, "já existe um link com esse nome, deixado por um rq4700-sim que não terminou (aponta para "
+               "/dev/pts/987654, que não existe mais); remova-o (rm " + left + ") ou escolha outro caminho com --link"},
+        {elsewhere, "já existe um link com esse nome (aponta para /dev/null); escolha outro caminho com --link"},
+        {dir / "missing/rq4700", "a pasta " + (dir / "missing") + " não existe; crie-a ou escolha outro caminho com --link"},
+    };
+    for (const auto& [path, problem] : cases) {
+        SimulatorProcess simulator({"--link", path, "--out", dir.Path()});
+        EXPECT_EQ(simulator.Wait(), 1);
+        EXPECT_NE(simulator.Errors().find("rq4700-sim: não foi possível criar o link " + path + ": " + problem + "\n"),
+                  std::string::npos)
+            << simulator.Errors();
+    }
+    EXPECT_EQ(ReadLink(left), "/dev/pts/987654");
+}
+
+// A link that points to the terminal of another simulator that is on.
+TEST_F(SimulatorTest, LinkOfARunningSimulatorIsNamed)
+{
+    const std::string link = dir / "rq4700";
+    SimulatorProcess running({"--link", link, "--out", dir.Path()});
+    const std::string device = running.WaitUntilReady();
+    SimulatorProcess second({"--link", link, "--out", dir.Path()});
+    EXPECT_EQ(second.Wait(), 1);
+    EXPECT_NE(second.Errors().find("rq4700-sim: não foi possível criar o link " + link +
+                                   ": já existe um link com esse nome, que aponta para " + device +
+                                   " (de outro rq4700-sim ligado?); se nenhum o usa, remova-o (rm " + link +
+                                   "), ou escolha outro caminho com --link\n"),
+              std::string::npos)
+        << second.Errors();
+    EXPECT_EQ(ReadLink(link), device);
 }
 
 TEST_F(SimulatorTest, LinkThatLeadsElsewhereByTheEndIsLeftAlone)

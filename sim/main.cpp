@@ -274,6 +274,14 @@ bool IsWritableFolder(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && access(path.c_str(), W_OK | X_OK) == 0;
 }
 
+// Qt's own remarks (a runtime folder not set, say) are no business of a
+// technician's: only its failures reach standard error.
+void QtMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        Complain(message.toStdString());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -302,6 +310,7 @@ int main(int argc, char** argv)
     // The pictures are drawn off screen: no display is needed, nor used
     // when there is one.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(QtMessages);
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QGuiApplication application(qtArgc, qtArgv);

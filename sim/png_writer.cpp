@@ -22,7 +22,8 @@ constexpr std::size_t OutputSize = 1 << 16;
 }  // namespace
 
 PngWriter::PngWriter(int fd, int width, int height, const std::vector<Colour>& palette)
-    : fd_(fd), width_(width), row_(static_cast<std::size_t>(width) + 1), out_(OutputSize)
+    : fd_(fd), width_(width), bits_(palette.size() <= 16 ? 4 : 8),
+      row_(static_cast<std::size_t>((width * bits_ + 7) / 8) + 1), out_(OutputSize)
 {
     // The fastest compression still shrinks the long runs of paper well.
     if (deflateInit2(&stream_, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK)
@@ -31,7 +32,7 @@ PngWriter::PngWriter(int fd, int width, int height, const std::vector<Colour>& p
     std::vector<std::uint8_t> header;
     BigEndian(header, static_cast<std::uint32_t>(width));
     BigEndian(header, static_cast<std::uint32_t>(height));
-    header.insert(header.end(), {8, 3, 0, 0, 0});  // 8 bits an index, palette, no interlace
+    header.insert(header.end(), {static_cast<std::uint8_t>(bits_), 3, 0, 0, 0});  // palette, no interlace
     Chunk("IHDR", header.data(), header.size());
     std::vector<std::uint8_t> colours;
     std::vector<std::uint8_t> alphas;
@@ -50,7 +51,16 @@ PngWriter::~PngWriter() { deflateEnd(&stream_); }
 void PngWriter::Row(const std::uint8_t* indices)
 {
     row_[0] = 0;  // no filter
-    std::memcpy(row_.data() + 1, indices, static_cast<std::size_t>(width_));
+    if (bits_ == 8) {
+        std::memcpy(row_.data() + 1, indices, static_cast<std::size_t>(width_));
+    } else {
+        std::uint8_t* packed = row_.data() + 1;
+        int x = 0;
+        for (; x + 1 < width_; x += 2)
+            *packed++ = static_cast<std::uint8_t>(indices[x] << 4 | indices[x + 1]);
+        if (x < width_)
+            *packed = static_cast<std::uint8_t>(indices[x] << 4);
+    }
     stream_.next_in = row_.data();
     stream_.avail_in = static_cast<uInt>(row_.size());
     Deflate(Z_NO_FLUSH);

@@ -10,7 +10,8 @@
 namespace rq::sim {
 
 // A PNG of palette colours written row by row into an open file, so that a
-// picture of any height costs the memory of one row. Write failures throw
+// picture of any height costs the memory of one row. A palette of 16 colours
+// or fewer is written 4 bits a pixel, which halves what is compressed. Write failures throw
 // std::system_error with the system's code; the file stays the caller's.
 class PngWriter {
 public:
@@ -35,6 +36,7 @@ private:
 
     int fd_;
     int width_;
+    int bits_;
     z_stream stream_{};
     std::vector<std::uint8_t> row_;
     std::vector<std::uint8_t> out_;

@@ -83,7 +83,9 @@ constexpr std::uint8_t Transparent = 0;
 constexpr std::uint8_t Edge = 1;
 constexpr std::uint8_t Paper = 2;
 
-std::uint8_t Shade(std::uint8_t ink) { return static_cast<std::uint8_t>(Paper + (ink * 15 + 127) / 255); }
+constexpr int Shades = 14;  // paper to ink, with the edge and the transparent: 16 colours
+
+std::uint8_t Shade(std::uint8_t ink) { return static_cast<std::uint8_t>(Paper + (ink * (Shades - 1) + 127) / 255); }
 
 }  // namespace
 
@@ -93,10 +95,11 @@ const std::vector<PngWriter::Colour>& SheetPicture::Palette()
         std::vector<PngWriter::Colour> colours = {{0, 0, 0, 0}, {190, 190, 185, 255}};
         const int paper[] = {255, 255, 250};
         const int ink[] = {25, 25, 30};
-        for (int step = 0; step < 16; ++step) {
+        for (int step = 0; step < Shades; ++step) {
             std::uint8_t mixed[3];
             for (int channel = 0; channel < 3; ++channel)
-                mixed[channel] = static_cast<std::uint8_t>(paper[channel] + (ink[channel] - paper[channel]) * step / 15);
+                mixed[channel] =
+                    static_cast<std::uint8_t>(paper[channel] + (ink[channel] - paper[channel]) * step / (Shades - 1));
             colours.push_back({mixed[0], mixed[1], mixed[2], 255});
         }
         return colours;

@@ -26,7 +26,7 @@ public:
     explicit SheetPicture(const Sheet& sheet);
 
     int Height() const noexcept { return height_; }
-    // Its colours: transparent, the paper's edge, then paper to ink in 16 steps.
+    // Its colours: transparent, the paper's edge, then paper to ink in 14 steps.
     static const std::vector<PngWriter::Colour>& Palette();
     // Rows from top, count of them, as palette indices, PictureWidth a row.
     void Draw(int top, int count, std::uint8_t* indices);

@@ -205,20 +205,27 @@ int Run(const rq::sim::Options& options)
     for (;;) {
         const bool stopping = stop.Asked();
         // Once asked to stop, only what the lines hold is taken, at once: no
-        // new connection, and no waiting. Bytes the printer has not taken
+        // new connection, and no waiting; and nothing more while pictures of
+        // what was cut are still to be drawn. Bytes the printer has not taken
         // yet keep the lines unread.
-        const bool reading = !printer.Pending();
+        const bool reading = !printer.Pending() && !(stopping && printer.Working());
         const bool connected = connections && connections->Connected();
+        // Stopping, the lines are watched even while not read, to know
+        // whether a sender is still sending.
+        const auto watched = [&](bool listener) {
+            return static_cast<short>(reading || stopping || listener ? POLLIN : 0);
+        };
         pollfd ready[count] = {
             {stopping ? -1 : port.Watch(), POLLIN, 0},
-            {port.Master(), static_cast<short>(reading ? POLLIN : 0), 0},
-            {!connections || (stopping && !connected) ? -1 : connections->Descriptor(),
-             static_cast<short>(reading || !connected ? POLLIN : 0), 0},
+            {port.Master(), watched(false), 0},
+            {!connections || (stopping && !connected) ? -1 : connections->Descriptor(), watched(!connected), 0},
             {stopping ? -1 : signalPipe[0], POLLIN, 0},
             {!stopping && controls.Watched() ? STDIN_FILENO : -1, POLLIN, 0},
         };
+        // Bytes not taken while nothing is drawn wait for the state to
+        // change: nothing to do until then.
         int timeout = -1;
-        if (stopping || printer.Working() || printer.Pending()) {
+        if (stopping || printer.Working()) {
             timeout = 0;
         } else if (connected && options.idleSeconds > 0) {
             const auto left = connections->LastHeard() + idle - Clock::now();
@@ -233,11 +240,19 @@ int Run(const rq::sim::Options& options)
                 continue;
             throw std::runtime_error(std::string("poll: ") + std::strerror(errno));
         }
-        if (stopping && events == 0 && !printer.Pending())
-            break;
-        if (stop.Due()) {
-            cutOff = true;
-            break;
+        if (stopping) {
+            const bool more = (ready[master].revents & POLLIN) != 0 || (connected && ready[network].revents != 0) ||
+                              printer.Pending();
+            if (!more)
+                break;
+            if (stop.Due()) {
+                cutOff = true;
+                break;
+            }
+            if (!reading) {
+                printer.Work();
+                continue;
+            }
         }
         if (ready[stopSignal].revents != 0) {
             char drained[64];

@@ -8,11 +8,16 @@ namespace rq::sim {
 
 namespace {
 
-// Taken a few bytes at a time, so that a read of many cuts (a self-test
-// page takes two bytes) does not queue more sheets than Full allows.
-constexpr std::size_t Slice = 64;
-constexpr std::size_t MostSavings = 4;
+// Taken a slice at a time, and a sheet at a time (the decoder pauses at
+// each), so that a read of many cuts (a self-test page takes two bytes) does
+// not queue more sheets than Full allows: few enough to be drawn in the time
+// a stop leaves.
+constexpr std::size_t Slice = 256;
+constexpr std::size_t MostSavings = 2;
 constexpr std::size_t MostWaitingBytes = 1 << 20;
+// What waits while the printer does not print, as in a printer's receive
+// buffer: beyond it the line takes no more until the printer prints again.
+constexpr std::size_t MostHeldBytes = 16 << 10;
 // Of paper that is not cut, only so many parts are drawn (some 18 m of it,
 // at the decoder's parts of 16384 dots); the rest goes into text files
 // alone, so that drawing never holds up the reading for long.
@@ -34,6 +39,7 @@ Printer::Printer(std::string folder, const PrinterState& state, Answer answer)
     : files_(std::move(folder)), answer_(std::move(answer))
 {
     decoder_.SetState(state);
+    decoder_.SetPauseAtSheets(true);
 }
 
 void Printer::Receive(std::string_view bytes, Line line)
@@ -48,6 +54,14 @@ void Printer::Receive(std::string_view bytes, Line line)
 void Printer::TakePending()
 {
     while (Pending() && !Full()) {
+        if (decoder_.Unread()) {
+            const std::size_t before = decoder_.Held();
+            Take(decoder_.Feed({}));
+            // What the decoder holds unread waits, as the printer does not print.
+            if (decoder_.Unread() && !decoder_.State().Prints() && decoder_.Held() == before)
+                break;
+            continue;
+        }
         const std::size_t count = std::min(Slice, pending_.size() - pendingAt_);
         const std::string_view slice(pending_.data() + pendingAt_, count);
         pendingAt_ += count;
@@ -55,7 +69,10 @@ void Printer::TakePending()
     }
 }
 
-bool Printer::Full() const noexcept { return savings_.size() >= MostSavings || waitingBytes_ >= MostWaitingBytes; }
+bool Printer::Full() const noexcept
+{
+    return savings_.size() >= MostSavings || waitingBytes_ >= MostWaitingBytes || decoder_.Held() >= MostHeldBytes;
+}
 
 void Printer::Take(const std::vector<Event>& events)
 {
@@ -125,13 +142,18 @@ void Printer::Work()
     TakePending();
 }
 
-void Printer::SetState(const PrinterState& state) { Take(decoder_.SetState(state)); }
+void Printer::SetState(const PrinterState& state)
+{
+    Take(decoder_.SetState(state));
+    TakePending();
+}
 
 void Printer::Finish(std::chrono::steady_clock::time_point deadline, bool cutOff)
 {
     // Bytes read but not taken are the rest of a sender cut off.
     pending_.clear();
     pendingAt_ = 0;
+    decoder_.DropUnread();
     Take(decoder_.Finish());
     while (!savings_.empty() && std::chrono::steady_clock::now() < deadline)
         Work();

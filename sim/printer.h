@@ -20,8 +20,9 @@ namespace rq::sim {
 // cut is logged after the line that says where its paper went.
 //
 // The cost is bounded: while a few sheets wait to be drawn, or the log
-// behind them has grown, the printer takes no more bytes (Pending), as a
-// printer with a full buffer, until drawing has caught up.
+// behind them has grown, or 16 KiB wait for the printer to print again, the
+// printer takes no more bytes (Pending), as a printer with a full buffer,
+// until drawing has caught up or the state lets it print.
 class Printer {
 public:
     enum class Line { Terminal, Network };
@@ -32,7 +33,7 @@ public:
     // Bytes from a line: as many as the printer takes now, the rest waits.
     void Receive(std::string_view bytes, Line line);
     // Bytes received and not yet taken: read nothing more until they are.
-    bool Pending() const noexcept { return pendingAt_ < pending_.size(); }
+    bool Pending() const noexcept { return pendingAt_ < pending_.size() || decoder_.Unread(); }
     // Whether drawing is waiting to be done.
     bool Working() const noexcept { return !savings_.empty(); }
     // Draws the next strip of the picture being drawn, and takes what waits

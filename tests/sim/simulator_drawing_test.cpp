@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <QColor>
@@ -251,43 +250,25 @@ INSTANTIATE_TEST_SUITE_P(Cuts, CutTest, ::testing::Values(
     Cut{"OlderPartial", "1B 6D", "[1B 6D] ESC m: guilhotina, corte parcial", "A\n", 30}),
     [](const ::testing::TestParamInfo<Cut>& cut) { return std::string(cut.param.name); });
 
-// Lines of text, one after another, then what comes after them, until the
-// line fails, as it does once the simulator has gone.
+// Lines of text, one after another, then what comes after them, written
+// to the terminal from a thread.
 class LongSheet {
 public:
-    LongSheet(const std::string& device, int lines, std::string after = {})
-        : fd_(open(device.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC)), after_(std::move(after)),
-          thread_([this, lines] { Run(lines); })
+    LongSheet(const std::string& device, int lines, const std::string& after = {})
+        : writer_(open(device.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC), Text(lines) + after)
     {
     }
-    ~LongSheet()
-    {
-        thread_.join();
-        close(fd_);
-    }
-    LongSheet(const LongSheet&) = delete;
-    LongSheet& operator=(const LongSheet&) = delete;
 
-private:
-    void Run(int lines)
+    static std::string Text(int lines)
     {
         std::string text;
         for (int line = 1; line <= lines; ++line)
             text += "Linha " + std::to_string(line) + " de um papel longo\n";
-        text += after_;
-        for (std::size_t at = 0; at < text.size();) {
-            const ssize_t written = write(fd_, text.data() + at, text.size() - at);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                return;
-            at += static_cast<std::size_t>(written);
-        }
+        return text;
     }
 
-    int fd_;
-    std::string after_;
-    std::thread thread_;
+private:
+    rq::test::BackgroundWriter writer_;
 };
 
 std::vector<std::string> Files(const std::string& folder)

@@ -196,6 +196,26 @@ int SimulatorProcess::Wait()
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+BackgroundWriter::BackgroundWriter(int fd, std::string bytes)
+    : fd_(fd), bytes_(std::move(bytes)), thread_([this] {
+          for (std::size_t at = 0; at < bytes_.size();) {
+              const ssize_t written = write(fd_, bytes_.data() + at, bytes_.size() - at);
+              if (written < 0 && errno == EINTR)
+                  continue;
+              if (written <= 0)
+                  return;
+              at += static_cast<std::size_t>(written);
+          }
+      })
+{
+}
+
+BackgroundWriter::~BackgroundWriter()
+{
+    thread_.join();
+    close(fd_);
+}
+
 int ConnectTo(const std::string& networkName)
 {
     sockaddr_in address{};

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/types.h>
@@ -57,6 +58,22 @@ private:
     std::string errors_;
     std::string deviceName_;
     std::string networkName_;
+};
+
+// Writes bytes to a descriptor it takes over from a thread of its own, as a
+// sender does, until they are all written or the line fails (as it does
+// once the simulator has gone); joins and closes at the end of the scope.
+class BackgroundWriter {
+public:
+    BackgroundWriter(int fd, std::string bytes);
+    ~BackgroundWriter();
+    BackgroundWriter(const BackgroundWriter&) = delete;
+    BackgroundWriter& operator=(const BackgroundWriter&) = delete;
+
+private:
+    int fd_;
+    std::string bytes_;
+    std::thread thread_;
 };
 
 // A connection to the network port it announced (tcp://127.0.0.1:PORT);

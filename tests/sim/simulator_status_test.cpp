@@ -173,6 +173,28 @@ TEST_F(SimulatorStatusTest, ActionWaitsForThePaper)
     EXPECT_EQ(rq::test::ReadFile(dir / "recibo-0001.txt"), std::string(6, '\n'));
 }
 
+// While it waits for paper the printer takes no more than its buffer: the
+// sender waits, and all of it is printed once the paper is back.
+TEST_F(SimulatorStatusTest, WhatWaitsIsHeldByTheLineThenAllPrinted)
+{
+    SimulatorProcess simulator({"--out", dir.Path(), "--sem-papel"});
+    const std::string device = simulator.WaitUntilReady();
+    // 500 lines of 40 characters: 20 KB, and less paper than a part.
+    std::string text;
+    for (int line = 1; line <= 500; ++line) {
+        const std::string start = "Linha " + std::to_string(line) + " ";
+        text += start + std::string(40 - start.size(), '=') + "\n";
+    }
+    rq::test::BackgroundWriter sender(open(device.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC), text + FromHex("1D 56 00"));
+    EXPECT_EQ(simulator.ReadLine(), "→ a impressora não imprime (sem papel): o que chega espera");
+    simulator.Type("papel");
+    EXPECT_EQ(simulator.ReadLine(), "→ estado: normal");
+    EXPECT_EQ(simulator.ReadLine().rfind("→ a impressora volta a imprimir: ", 0), 0u);
+    for (std::string line; line.rfind("→ papel gravado: ", 0) != 0;)
+        line = simulator.ReadLine();
+    EXPECT_EQ(rq::test::ReadFile(dir / "recibo-0001.txt"), text);
+}
+
 // An answer that no program read, because the one that asked has closed
 // the line, is not left for the next one, as on a serial port.
 TEST_F(SimulatorStatusTest, AnswerNotReadIsNotLeftForTheNextProgram)

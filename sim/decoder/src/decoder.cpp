@@ -78,6 +78,7 @@ Decoder::~Decoder() = default;
 
 std::vector<Event> Decoder::Feed(std::string_view bytes)
 {
+    sheetGiven_ = false;
     if (state_.Prints()) {
         input_.append(bytes);
         Decode();
@@ -96,6 +97,11 @@ std::vector<Event> Decoder::Feed(std::string_view bytes)
 
 std::vector<Event> Decoder::Finish()
 {
+    if (state_.Prints() && Unread()) {
+        const bool pause = std::exchange(pauseAtSheets_, false);
+        Decode();
+        pauseAtSheets_ = pause;
+    }
     EndTextRun();
     if (inCommand_) {
         Event unfinished;
@@ -125,11 +131,17 @@ std::vector<Event> Decoder::SetState(const PrinterState& state)
     return std::exchange(events_, {});
 }
 
-void Decoder::Emit(Event event) { events_.push_back(std::move(event)); }
+void Decoder::Emit(Event event)
+{
+    sheetGiven_ = sheetGiven_ || event.sheet;
+    events_.push_back(std::move(event));
+}
 
 void Decoder::Decode()
 {
     for (;;) {
+        if (pauseAtSheets_ && sheetGiven_)
+            break;
         if (inCommand_) {
             if (!Continue(*command_))
                 break;

@@ -43,9 +43,16 @@ public:
 
     // The events completed by these bytes.
     std::vector<Event> Feed(std::string_view bytes);
-    // At the end of input: text still waiting and an unfinished command (as
-    // Unknown). The paper not yet cut stays where it is; what waits for the
-    // printer to print again is dropped.
+    // With this on, Feed stops after each event that gives paper out (a cut,
+    // a part), leaving the rest of the bytes Unread for the next Feed, which
+    // may be given none: one sheet at a time for a program that draws them.
+    void SetPauseAtSheets(bool pause) noexcept { pauseAtSheets_ = pause; }
+    bool Unread() const noexcept { return !input_.empty(); }
+    // Forgets the bytes left unread, as a printer switched off loses them.
+    void DropUnread() noexcept { input_.clear(); }
+    // At the end of input: the bytes left unread decoded, then text still
+    // waiting and an unfinished command (as Unknown). The paper not yet cut
+    // stays where it is; what waits for the printer to print again is dropped.
     std::vector<Event> Finish();
     // The paper printed since the last cut (or the last part), not counting
     // the line that is still being filled.
@@ -103,6 +110,8 @@ private:
 
     std::function<Clock::time_point()> now_;
     std::vector<Event> events_;
+    bool pauseAtSheets_ = false;
+    bool sheetGiven_ = false;
     std::string input_;     // bytes not yet decoded
     std::size_t at_ = 0;    // the next of them
     std::unique_ptr<Command> command_;  // the command coming in

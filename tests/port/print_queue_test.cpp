@@ -200,6 +200,28 @@ TEST_F(PrintQueueTest, OneQueueIsFoundByItsNameAsTheServiceMatchesIt)
     EXPECT_EQ(FindPrintQueue("rq4700-nenhuma", queue), code::InvalidPrinterName);
 }
 
+// A device's user and password are nobody's to see: the port list and the
+// tooltip show where the queue prints without them.
+TEST_F(PrintQueueTest, PrintsToIsTheDeviceWithoutItsUserAndPassword)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Wine's printers print to a port of its own, CUPS:NAME";
+#endif
+    ASSERT_EQ(RunCupsProgram("lpadmin", {"-p", testQueue, "-v", "ipp://loja:segredo@127.0.0.1:9/printers/caixa"}), 0);
+    PrintQueue queue;
+    ASSERT_EQ(FindPrintQueue(testQueue, queue), 0);
+    EXPECT_EQ(queue.printsTo, "ipp://127.0.0.1:9/printers/caixa");
+    bool listed = false;
+    for (const PrintQueue& present : ListPrintQueues().queues) {
+        if (present.name == testQueue) {
+            listed = true;
+            EXPECT_EQ(present.printsTo, "ipp://127.0.0.1:9/printers/caixa");
+        }
+    }
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(PointTestQueueAt(9));
+}
+
 // With no print service at all: no cupsd (1722, and where it was asked),
 // or under Wine no printer from it (1801).
 TEST_F(PrintQueueTest, WithoutThePrintServiceAQueueIsNotReached)

@@ -103,14 +103,22 @@ TEST_F(PrintQueueTest, PrinterInAnyLetterCaseAndTheQueueAsTheServiceMatchesIt)
     }
 }
 
-// The spooler deletes such a job (AbortPrinter); Wine's may still hand it
-// to CUPS, empty, which prints nothing: there only the channel is checked.
+// A job with nothing written is cancelled rather than handed over (CUPS:
+// Cancel-Job; the spooler: AbortPrinter). Wine's spooler may still hand it
+// to CUPS, empty: there the case runs on the stopped queue, which Wine does
+// not see as stopped and where such a job only waits, and only the channel
+// is checked.
 TEST_F(PrintQueueTest, NothingWrittenIsNoJobPrinted)
 {
     const std::string title = "port_tests: nada";
-    [[maybe_unused]] const std::size_t before = RecordedJobs(title).size();
+#ifdef _WIN32
+    const std::string queue = "printer:rq4700-parada";
+#else
+    const std::string queue = "printer:rq4700";
+    const std::size_t before = RecordedJobs(title).size();
+#endif
     PortChannel channel;
-    channel.Open("printer:rq4700", title);
+    channel.Open(queue, title);
     ASSERT_EQ(PendingError(), 0);
     channel.Close();
     EXPECT_EQ(PendingError(), 0);

@@ -6,8 +6,10 @@
 
 #include "console.h"
 #include "error_display.h"
+#include "line_options.h"
 #include "port/in_out_error.h"
 #include "printer/port_action.h"
+#include "status.h"
 
 namespace rq::cli {
 
@@ -22,15 +24,6 @@ std::string Count(unsigned long long count, const char* one, const char* many)
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// Where the name led, as the channel read it: the name, and the device the
-// system got if that is another name.
-std::string Destination(const PortAddress& address)
-{
-    if (address.kind == PortAddress::Kind::StandardOutput)
-        return "a saída padrão";
-    return address.Mapped() ? address.typed + " (" + address.system + ")" : address.typed;
-}
-
 // The error being handled, as the error box would say it.
 std::string ErrorText()
 {
@@ -43,6 +36,22 @@ std::string ErrorText()
     } catch (const std::exception& error) {
         return ErrorBoxText(error.what());
     }
+}
+
+// The line setting a serial line did not take, when that is the failure
+// being handled: on a line of its own.
+std::string LineRefusal(const LineRequest& line)
+{
+    try {
+        throw;
+    } catch (const EInOutError& error) {
+        const PortFailure* failure = error.Failure();
+        if (failure && failure->said.lineRefused != LineSetting::None)
+            return "\n" + program + "a porta não aceitou " + LineOptionText(failure->said.lineRefused, line) +
+                   " e ficou como estava";
+    } catch (...) {
+    }
+    return {};
 }
 
 // A line on standard error that says how far a long run has come, shown
@@ -108,27 +117,44 @@ public:
             }
         }
         Finish(false);
-        return failed_ == 0 ? 0 : 1;
+        return failed_ != 0 ? 1 : cannotPrint_ != 0 ? 3 : 0;
     }
 
 private:
     // False when the run must stop here.
     bool Send(const Action& action)
     {
+        Readiness readiness = Readiness::CanPrint;
         try {
-            action.send(arguments_.portName);
+            if (action.send)
+                action.send(arguments_.portName);
+            else
+                readiness = AskState(arguments_, report_,
+                                     [this](Stream stream, const std::string& line) { Say(stream, line); });
         } catch (const std::exception&) {
             ++failed_;
             const std::string name = arguments_.portName.empty() ? "saída padrão" : arguments_.portName;
-            Say(Stream::Error, program + name + ": " + ErrorText() + Where(action));
+            Say(Stream::Error, program + name + ": " + ErrorText() + Where(action) + LineRefusal(arguments_.line));
             return arguments_.keepGoing;
         }
         ++sent_;
-        if (!arguments_.quiet)
+        cannotPrint_ += readiness == Readiness::CannotPrint;
+        WarnOfAnIgnoredLine();
+        if (!arguments_.quiet && action.send)
             Say(report_, std::string(action.description) + ": " +
                              Count(LastActionByteCount(), "byte enviado", "bytes enviados") + " para " +
                              Destination(LastActionAddress()));
         return true;
+    }
+
+    // The line options on a port that has no line: said once a run.
+    void WarnOfAnIgnoredLine()
+    {
+        if (arguments_.line.Empty() || LastActionLineApplied() || warnedOfLine_)
+            return;
+        warnedOfLine_ = true;
+        Say(Stream::Error, program + "aviso: " + Destination(LastActionAddress()) +
+                               " não é uma porta serial; " + LineOptionsText(arguments_.line) + " não se aplica");
     }
 
     // Which action of a longer run failed.
@@ -184,10 +210,23 @@ private:
     unsigned long round_ = 0;
     unsigned long long sent_ = 0;
     unsigned long long failed_ = 0;
+    unsigned long long cannotPrint_ = 0;  // estado said so
+    bool warnedOfLine_ = false;
 };
 
 }  // namespace
 
-int RunActions(const Arguments& arguments) { return Run(arguments).Go(); }
+std::string Destination(const PortAddress& address)
+{
+    if (address.kind == PortAddress::Kind::StandardOutput)
+        return "a saída padrão";
+    return address.Mapped() ? address.typed + " (" + address.system + ")" : address.typed;
+}
+
+int RunActions(const Arguments& arguments)
+{
+    SetActionLine(arguments.line);
+    return Run(arguments).Go();
+}
 
 }  // namespace rq::cli

@@ -55,7 +55,10 @@ inline std::string Sent(const std::string& description, std::size_t count, const
 }
 
 inline const std::string usageLines =
-    "uso: rq4700-enviar [--porta NOME] [--repetir N] [--continuar] [--quieto] AÇÃO...\n"
+    "uso: rq4700-enviar [--porta NOME] [--repetir N] [--continuar] [--quieto]\n"
+    "                   [--velocidade N] [--paridade P] [--bits N] [--parada N] [--controle C]\n"
+    "                   [--prazo MS] [--bruto] AÇÃO...\n"
+    "     rq4700-enviar --listar [--bruto]\n"
     "     rq4700-enviar --help | --version\n";
 
 // The receipt the program must have sent, taken from received: its date

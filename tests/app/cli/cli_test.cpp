@@ -149,7 +149,7 @@ TEST_F(CliTest, FailureStopsTheListAndSaysWhere)
 
 TEST_F(CliTest, BadCommandLineSaysWhatIsWrongShowsTheUsageAndEndsWith2)
 {
-    const std::string actionList = "recibo, bipe, avanco, guilhotina, gaveta, autoteste";
+    const std::string actionList = "recibo, bipe, avanco, guilhotina, gaveta, autoteste, estado";
     const struct {
         std::vector<std::string> arguments;
         std::string problem;

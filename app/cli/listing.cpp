@@ -40,7 +40,7 @@ int ListPorts(bool raw, const PortSearch& search)
     std::vector<PresentPort> ports;
     if (!search(ports)) {
         Write(Stream::Error, "rq4700-enviar: não foi possível procurar as portas: o sistema não respondeu à consulta "
-                             "dos dispositivos\n");
+                             "dos dispositivos (no Linux, confira se o pacote libudev1 está instalado)\n");
         return 1;
     }
     std::string text;

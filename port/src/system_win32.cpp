@@ -111,6 +111,15 @@ LineSetting FirstNotKept(const LineRequest& line, const DCB& wanted, const DCB& 
     return LineSetting::None;
 }
 
+LineSetting FirstAsked(const LineRequest& line) noexcept
+{
+    return line.speed != 0                              ? LineSetting::Speed
+           : line.parity != LineRequest::Parity::AsItIs ? LineSetting::Parity
+           : line.dataBits != 0                         ? LineSetting::DataBits
+           : line.stopBits != 0                         ? LineSetting::StopBits
+                                                        : LineSetting::Flow;
+}
+
 // A serial port's state and time-outs as the action found them, for
 // Release to put back what the action changed.
 class CommSettings {
@@ -119,9 +128,14 @@ public:
     bool Find(HANDLE handle) noexcept
     {
         found_.DCBlength = sizeof found_;
-        return serial_ = GetCommState(handle, &found_) != FALSE;
+        serial_ = GetCommState(handle, &found_) != FALSE;
+        notTold_ = serial_ ? ERROR_SUCCESS : GetLastError();
+        return serial_;
     }
     bool Serial() const noexcept { return serial_; }
+    // A port that refused to tell its state to a handle that may only
+    // write: Wine's serial ports, which Windows' own let tell.
+    bool Withheld() const noexcept { return notTold_ == ERROR_ACCESS_DENIED; }
 
     // Sets what line asks, and reads it back: a port that kept another
     // value than asked gives ERROR_INVALID_PARAMETER, with the setting in
@@ -177,6 +191,7 @@ private:
     DCB found_{};
     COMMTIMEOUTS timeouts_{};
     bool serial_ = false;
+    DWORD notTold_ = ERROR_SUCCESS;
     bool restoreState_ = false;
     bool restoreTimeouts_ = false;
 };
@@ -198,9 +213,16 @@ public:
             CloseHandle(handle_);
     }
 
+    // A port that withholds its state cannot be set either: that is its
+    // refusal of the first setting asked.
     int TakeLine(const LineRequest& line, SystemSaid& said) noexcept
     {
-        return comm_.Serial() ? comm_.Take(handle_, line, said.lineRefused) : 0;
+        if (comm_.Serial())
+            return comm_.Take(handle_, line, said.lineRefused);
+        if (line.Empty() || !comm_.Withheld())
+            return 0;
+        said.lineRefused = FirstAsked(line);
+        return ERROR_ACCESS_DENIED;
     }
 
     TargetKind Kind() const noexcept override { return kind_; }

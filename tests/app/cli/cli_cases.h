@@ -87,6 +87,68 @@ inline ProgramStreams OutputTo(const std::string& file)
     return streams;
 }
 
+// A printer's answers to DLE EOT 1 to 4, one byte each, by the standard
+// layout of the status bytes (every answer has bits 1 and 4 set, 0 and 7
+// clear: 12 says nothing is wrong), and what estado must say of them.
+struct StateCase {
+    const char* name;
+    const char* answers;
+    std::vector<std::string> lines;  // beneath "estado de PORT:"
+    int status;
+};
+
+inline void PrintTo(const StateCase& state, std::ostream* out) { *out << state.name; }
+
+inline std::string StateCaseName(const ::testing::TestParamInfo<StateCase>& info) { return info.param.name; }
+
+inline const std::vector<std::string> allWell = {"linha: em linha", "tampa: fechada", "papel: presente",
+                                                 "gaveta: pino 3 em nível baixo", "erros: nenhum", "pode imprimir"};
+
+inline const StateCase stateCases[] = {
+    {"ready", "\x12\x12\x12\x12", allWell, 0},
+    {"drawer_pin_high", "\x16\x12\x12\x12",
+     {"linha: em linha", "tampa: fechada", "papel: presente", "gaveta: pino 3 em nível alto", "erros: nenhum",
+      "pode imprimir"},
+     0},
+    {"paper_near_end", "\x12\x12\x12\x1E",
+     {"linha: em linha", "tampa: fechada", "papel: perto do fim", "gaveta: pino 3 em nível baixo", "erros: nenhum",
+      "pode imprimir"},
+     0},
+    {"cover_open", "\x1A\x16\x12\x12",
+     {"linha: fora de linha", "tampa: aberta", "papel: presente", "gaveta: pino 3 em nível baixo", "erros: nenhum",
+      "não pode imprimir: tampa aberta"},
+     3},
+    {"paper_out", "\x1A\x32\x12\x7E",
+     {"linha: fora de linha", "tampa: fechada", "papel: acabou; a impressão parou por falta de papel",
+      "gaveta: pino 3 em nível baixo", "erros: nenhum", "não pode imprimir: sem papel"},
+     3},
+    {"feeding_by_button", "\x5A\x1A\x12\x12",
+     {"linha: fora de linha; o botão de avanço está pressionado; o papel está sendo avançado pelo botão",
+      "tampa: fechada", "papel: presente", "gaveta: pino 3 em nível baixo", "erros: nenhum",
+      "não pode imprimir: fora de linha"},
+     3},
+    {"cutter_error", "\x3A\x52\x1A\x12",
+     {"linha: fora de linha, esperando voltar à linha", "tampa: fechada", "papel: presente",
+      "gaveta: pino 3 em nível baixo", "erros: na guilhotina", "não pode imprimir: com erro"},
+     3},
+    {"unrecoverable_and_hot_head", "\x1A\x52\x72\x12",
+     {"linha: fora de linha", "tampa: fechada", "papel: presente", "gaveta: pino 3 em nível baixo",
+      "erros: irrecuperável, recuperável sozinho (a cabeça quente, por exemplo)", "não pode imprimir: com erro"},
+     3},
+};
+
+// What estado says of the port, before standard error's lines.
+inline std::string StateReport(const std::string& port, const std::vector<std::string>& lines)
+{
+    std::string text = "estado de " + port + ":\n";
+    for (const std::string& line : lines)
+        text += "  " + line + "\n";
+    return text;
+}
+
+inline const std::string noAnswer =
+    ": a impressora não respondeu (a ligação só envia, ou o modelo não responde a pedidos de estado)\n";
+
 // Runs the program in a temporary folder of the test's own, so that names
 // such as port.bin land there.
 class CliTest : public ::testing::Test {

@@ -18,6 +18,7 @@ struct ProgramStreams {
     std::string errorDevice;  // standard error opened on this device (a
                               // terminal), instead of captured
     long fileSizeLimit = -1;  // RLIMIT_FSIZE, with SIGXFSZ ignored
+    std::vector<std::string> environment;  // NAME=VALUE, set for it beside the test's own
 #endif
 };
 

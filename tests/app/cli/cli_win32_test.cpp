@@ -3,8 +3,10 @@
 // terminal under Wine (COM1, the field's default, and COM12), and the kind
 // of program file.
 
+#include <cstring>
 #include <iterator>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -148,6 +150,100 @@ TEST_F(WinePortTest, FullWidthDigitNamesAFileNotAPort)
     EXPECT_EQ(result.output, Sent("bipe", 2, "COM\uFF11"));
     EXPECT_EQ(Hex(port.Take()), "");
     EXPECT_EQ(FolderNames(dir.Path()), std::set<std::wstring>{L"COM\uFF11"});
+}
+
+// COM1's settings as a program of Windows sees them, read by a handle of the
+// test's own while nobody else has the port.
+DCB Com1State()
+{
+    DCB state;
+    std::memset(&state, 0, sizeof state);
+    state.DCBlength = sizeof state;
+    const HANDLE port = CreateFileA("COM1", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (port == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("cannot open COM1: error " + std::to_string(GetLastError()));
+    const BOOL told = GetCommState(port, &state);
+    CloseHandle(port);
+    if (!told)
+        throw std::runtime_error("COM1 tells no state: error " + std::to_string(GetLastError()));
+    return state;
+}
+
+bool SameState(const DCB& a, const DCB& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+const std::string fourRequests = "10 04 01 10 04 02 10 04 03 10 04 04";
+
+class WinePortStateTest : public WinePortTest, public ::testing::WithParamInterface<StateCase> {
+protected:
+    void TearDown() override { port.Answer(""); }
+};
+
+TEST_P(WinePortStateTest, Com1SaysWhatTheAnswersMean)
+{
+    port.Answer(GetParam().answers);
+    const ProgramResult result = Run({"estado"});
+    EXPECT_EQ(result.status, GetParam().status) << result.errors;
+    EXPECT_EQ(result.output, StateReport("COM1", GetParam().lines));
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(Hex(port.Take()), fourRequests);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, WinePortStateTest, ::testing::ValuesIn(stateCases), StateCaseName);
+
+TEST_F(WinePortTest, NoAnswerOnCom1IsSaid)
+{
+    const ProgramResult result = Run({"--prazo", "100", "estado"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors, "rq4700-enviar: COM1" + noAnswer);
+    EXPECT_EQ(Hex(port.Take()), "10 04 01");
+}
+
+// While the printer is asked the line has the speed asked; afterwards the
+// port tells the state it told before, every byte.
+TEST_F(WinePortTest, LineIsSetForEstadoAndPutBackExactly)
+{
+    const DCB before = Com1State();
+    port.Answer("\x12\x12\x12\x12");
+    const ProgramResult result = Run({"--velocidade", "19200", "--parada", "2", "--controle", "xonxoff", "estado"});
+    port.Answer("");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(port.SpeedAtLastRequest(), "19200");
+    EXPECT_EQ(Hex(port.Take()), fourRequests);
+    EXPECT_TRUE(SameState(Com1State(), before));
+}
+
+// The pseudo-terminal behind COM1 keeps eight bits and no parity, whatever
+// it is told: the setting refused is named, nothing is sent, and the port
+// is put back.
+TEST_F(WinePortTest, SettingTheLineRefusesFailsWithItsName)
+{
+    const DCB before = Com1State();
+    port.Answer("\x12\x12\x12\x12");
+    const ProgramResult result = Run({"--paridade", "par", "estado"});
+    port.Answer("");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors,
+              "rq4700-enviar: COM1: I/O error 87. (87)\n"
+              "rq4700-enviar: a porta não aceitou --paridade par e ficou como estava\n");
+    EXPECT_EQ(Hex(port.Take()), "");
+    EXPECT_TRUE(SameState(Com1State(), before));
+}
+
+// Wine's serial ports tell their state only to a handle that may read,
+// which the actions never open: the line cannot be set for them here, and
+// nothing is sent. (Windows' own ports tell any handle.)
+TEST_F(WinePortTest, UnderWineAWriteOnlyActionCannotSetTheLine)
+{
+    const DCB before = Com1State();
+    const ProgramResult result = Run({"--velocidade", "19200", "bipe"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errors,
+              "rq4700-enviar: COM1: File access denied. (5)\n"
+              "rq4700-enviar: a porta não aceitou --velocidade 19200 e ficou como estava\n");
+    EXPECT_EQ(Hex(port.Take()), "");
+    EXPECT_TRUE(SameState(Com1State(), before));
 }
 
 // A console program: a command prompt waits for it and shows what it says.

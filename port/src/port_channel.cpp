@@ -64,6 +64,21 @@ void LatchFailure(int errorCode, PortStep step, const PortAddress& address, Syst
     }
 }
 
+bool ReadForOpen(std::string_view name, PortAddress& address) noexcept
+{
+    try {
+        address = ReadPortName(name);
+    } catch (const std::bad_alloc&) {
+        address = PortAddress();
+        LatchFailure(code::NotEnoughMemory, PortStep::Open, address, {});
+        return false;
+    }
+    if (!address.Refused())
+        return true;
+    LatchFailure(address.refusalCode, PortStep::Open, address, {});
+    return false;
+}
+
 void PortChannel::Latch(int errorCode, PortStep step, SystemSaid said) const noexcept
 {
     LatchFailure(errorCode, step, address_, std::move(said));
@@ -84,21 +99,13 @@ void PortChannel::Open(std::string_view name)
 
     // How long a name may be, and what it means, the system says, counting
     // as it does; a refused name reaches nothing.
-    try {
-        address_ = ReadPortName(name);
-    } catch (const std::bad_alloc&) {
-        address_ = PortAddress();
-        Latch(code::NotEnoughMemory, PortStep::Open);
-        return;
-    }
+    const bool opens = ReadForOpen(name, address_);
     const NameRefusal refusal = address_.refusal;
     if (refusal != NameRefusal::ZeroByte && refusal != NameRefusal::TooLong && refusal != NameRefusal::NotText &&
         name.size() < NameCapacity)
         name.copy(name_, name.size());
-    if (address_.Refused()) {
-        Latch(address_.refusalCode, PortStep::Open);
+    if (!opens)
         return;
-    }
     os::TargetPtr target;
     SystemSaid said;
     const int error = address_.kind == PortAddress::Kind::StandardOutput ? os::OpenStandardOutput(target, said)

@@ -1,7 +1,5 @@
 #include "port/port_exchange.h"
 
-#include <new>
-
 #include "os.h"
 #include "pending_failure.h"
 #include "port/error_codes.h"
@@ -35,17 +33,8 @@ PortExchange::Refusal PortExchange::Open(std::string_view name)
 {
     target_.reset();
     lineApplied_ = false;
-    try {
-        address_ = ReadPortName(name);
-    } catch (const std::bad_alloc&) {
-        address_ = PortAddress();
-        Latch(code::NotEnoughMemory, PortStep::Open);
+    if (!ReadForOpen(name, address_))
         return Refusal::None;
-    }
-    if (address_.Refused()) {
-        Latch(address_.refusalCode, PortStep::Open);
-        return Refusal::None;
-    }
     // Nothing that could be a file is opened: it would only be read back.
     switch (address_.kind) {
     case PortAddress::Kind::StandardOutput: return Refusal::StandardOutput;

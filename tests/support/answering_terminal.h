@@ -13,6 +13,8 @@
 
 #include <termios.h>
 
+#include "targets.h"
+
 namespace rq::test {
 
 class AnsweringTerminal {
@@ -24,10 +26,10 @@ public:
     AnsweringTerminal(const AnsweringTerminal&) = delete;
     AnsweringTerminal& operator=(const AnsweringTerminal&) = delete;
 
-    const std::string& DeviceName() const { return deviceName_; }
+    const std::string& DeviceName() const { return terminal_.DeviceName(); }
     // The terminal side, which the test keeps open: its settings are the
     // line's.
-    int TerminalSide() const { return terminal_; }
+    int TerminalSide() const { return terminal_.TerminalSide(); }
 
     // Sends bytes unasked, and waits until the line has them to read.
     void Say(const std::string& bytes);
@@ -44,10 +46,9 @@ private:
     void Take(const char* bytes, std::size_t count);
 
     std::vector<std::string> answers_;
-    int master_ = -1;
-    int terminal_ = -1;
+    PseudoTerminal terminal_;
+    int master_;
     int stop_[2] = {-1, -1};
-    std::string deviceName_;
     std::string received_;
     std::size_t scanned_ = 0;
     mutable std::mutex mutex_;

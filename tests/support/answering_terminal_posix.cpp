@@ -27,18 +27,11 @@ termios SettingsOf(int fd)
 
 bool SameBytes(const termios& a, const termios& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-AnsweringTerminal::AnsweringTerminal(std::vector<std::string> answers) : answers_(std::move(answers))
+AnsweringTerminal::AnsweringTerminal(std::vector<std::string> answers)
+    : answers_(std::move(answers)), master_(terminal_.MasterSide())
 {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
-        Fail("posix_openpt");
-    char name[128];
-    if (ptsname_r(master_, name, sizeof name) != 0)
-        Fail("ptsname_r");
-    deviceName_ = name;
-    terminal_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (terminal_ < 0 || pipe2(stop_, O_CLOEXEC) != 0)
-        Fail("open " + deviceName_);
+    if (pipe2(stop_, O_CLOEXEC) != 0)
+        Fail("pipe2");
     thread_ = std::thread([this] { Answer(); });
 }
 
@@ -47,8 +40,6 @@ AnsweringTerminal::~AnsweringTerminal()
     Stop();
     close(stop_[0]);
     close(stop_[1]);
-    close(terminal_);
-    close(master_);
 }
 
 void AnsweringTerminal::Stop()
@@ -72,7 +63,7 @@ void AnsweringTerminal::Say(const std::string& bytes)
     if (write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
         Fail("write master");
     // The terminal's input is one for every descriptor of it.
-    pollfd ready{terminal_, POLLIN, 0};
+    pollfd ready{terminal_.TerminalSide(), POLLIN, 0};
     if (poll(&ready, 1, 10000) != 1)
         throw std::runtime_error("pseudo-terminal: unasked bytes never arrived");
 }
@@ -112,7 +103,7 @@ void AnsweringTerminal::Take(const char* bytes, std::size_t count)
         const auto n = static_cast<unsigned char>(received_[scanned_ + 2]);
         try {
             const std::lock_guard<std::mutex> lock(mutex_);
-            settings_.push_back(SettingsOf(terminal_));
+            settings_.push_back(SettingsOf(terminal_.TerminalSide()));
         } catch (const std::exception&) {
             return;  // no settings to show: the test sees a request missing
         }

@@ -24,28 +24,24 @@ protected:
     }
 };
 
-TEST_F(CliListingTest, ListsThePortsAsTheWindowDoes)
+// As the window's list has them, or, for scripts, the name, description,
+// access and group separated by tabs: the nodes are the test's own, which it
+// may write.
+TEST_F(CliListingTest, ListsThePortsAsTheWindowDoesInBothForms)
 {
-    const ProgramResult result = Run({"--listar"});
-    EXPECT_EQ(result.status, 0);
-    std::string expected;
-    for (const MockedPort& port : mockedPorts)
-        expected += std::string(port.name) + " - " + port.description + "\n";
-    EXPECT_EQ(result.output, expected);
-    EXPECT_EQ(result.errors, "");
-}
-
-// Name, description, access and group: the nodes are the test's own, which
-// it may write.
-TEST_F(CliListingTest, RawFormIsTabSeparatedFields)
-{
-    const ProgramResult result = Run({"--listar", "--bruto"});
-    EXPECT_EQ(result.status, 0);
-    std::string expected;
-    for (const MockedPort& port : mockedPorts)
-        expected += std::string(port.name) + "\t" + port.description + "\tescrita\t\n";
-    EXPECT_EQ(result.output, expected);
-    EXPECT_EQ(result.errors, "");
+    std::string lines;
+    std::string fields;
+    for (const MockedPort& port : mockedPorts) {
+        lines += std::string(port.name) + " - " + port.description + "\n";
+        fields += std::string(port.name) + "\t" + port.description + "\tescrita\t\n";
+    }
+    for (const bool raw : {false, true}) {
+        const ProgramResult result = Run(raw ? std::vector<std::string>{"--listar", "--bruto"}
+                                             : std::vector<std::string>{"--listar"});
+        EXPECT_EQ(result.status, 0) << raw;
+        EXPECT_EQ(result.output, raw ? fields : lines);
+        EXPECT_EQ(result.errors, "") << raw;
+    }
 }
 
 // A libudev.so.1 that cannot be loaded comes first on the library path: no

@@ -8,6 +8,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -213,37 +214,35 @@ TEST_F(WinePortTest, LineIsSetForEstadoAndPutBackExactly)
     EXPECT_TRUE(SameState(Com1State(), before));
 }
 
-// The pseudo-terminal behind COM1 keeps eight bits and no parity, whatever
-// it is told: the setting refused is named, nothing is sent, and the port
-// is put back.
-TEST_F(WinePortTest, SettingTheLineRefusesFailsWithItsName)
+// What the port does not take fails the action, names the setting, sends
+// nothing and leaves the port as it was: the pseudo-terminal behind COM1
+// keeps eight bits and no parity whatever it is told, and Wine's serial
+// ports tell their state only to a handle that may read, which the actions
+// never open (Windows' own ports tell any handle).
+TEST_F(WinePortTest, LineThePortDoesNotTakeFailsAndSendsNothing)
 {
-    const DCB before = Com1State();
+    const struct {
+        std::vector<std::string> arguments;
+        std::string errors;
+    } cases[] = {
+        {{"--paridade", "par", "estado"},
+         "rq4700-enviar: COM1: I/O error 87. (87)\n"
+         "rq4700-enviar: a porta não aceitou --paridade par e ficou como estava\n"},
+        {{"--velocidade", "19200", "bipe"},
+         "rq4700-enviar: COM1: File access denied. (5)\n"
+         "rq4700-enviar: a porta não aceitou --velocidade 19200 e ficou como estava\n"},
+    };
     port.Answer("\x12\x12\x12\x12");
-    const ProgramResult result = Run({"--paridade", "par", "estado"});
+    for (const auto& c : cases) {
+        const DCB before = Com1State();
+        const ProgramResult result = Run(c.arguments);
+        EXPECT_EQ(result.status, 1) << c.arguments.back();
+        EXPECT_EQ(result.output, "") << c.arguments.back();
+        EXPECT_EQ(result.errors, c.errors);
+        EXPECT_EQ(Hex(port.Take()), "") << c.arguments.back();
+        EXPECT_TRUE(SameState(Com1State(), before)) << c.arguments.back();
+    }
     port.Answer("");
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.output, "");
-    EXPECT_EQ(result.errors,
-              "rq4700-enviar: COM1: I/O error 87. (87)\n"
-              "rq4700-enviar: a porta não aceitou --paridade par e ficou como estava\n");
-    EXPECT_EQ(Hex(port.Take()), "");
-    EXPECT_TRUE(SameState(Com1State(), before));
-}
-
-// Wine's serial ports tell their state only to a handle that may read,
-// which the actions never open: the line cannot be set for them here, and
-// nothing is sent. (Windows' own ports tell any handle.)
-TEST_F(WinePortTest, UnderWineAWriteOnlyActionCannotSetTheLine)
-{
-    const DCB before = Com1State();
-    const ProgramResult result = Run({"--velocidade", "19200", "bipe"});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.errors,
-              "rq4700-enviar: COM1: File access denied. (5)\n"
-              "rq4700-enviar: a porta não aceitou --velocidade 19200 e ficou como estava\n");
-    EXPECT_EQ(Hex(port.Take()), "");
-    EXPECT_TRUE(SameState(Com1State(), before));
 }
 
 // A console program: a command prompt waits for it and shows what it says.

@@ -1,9 +1,15 @@
 #include "virtual_port.h"
 
+#include "output.h"
+#include "port_holder.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
+
+#include <climits>
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -12,6 +18,7 @@
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -72,7 +79,7 @@ VirtualPort::VirtualPort()
         if (flags < 0 || fcntl(master_, F_SETFL, flags | O_NONBLOCK) != 0)
             Fail("não foi possível configurar o pseudoterminal", errno);
         watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (watch_ < 0 || inotify_add_watch(watch_, name, IN_CLOSE) < 0)
+        if (watch_ < 0 || inotify_add_watch(watch_, name, IN_OPEN | IN_CLOSE) < 0)
             Fail("não foi possível acompanhar " + deviceName_, errno);
     } catch (...) {
         if (watch_ >= 0)
@@ -93,11 +100,34 @@ VirtualPort::~VirtualPort()
 
 bool VirtualPort::TakeCloses()
 {
-    // Which closes they were does not matter, only that the line may be
-    // free now. One read, as for the data.
+    // All of them, before the data that came after them is read: whether
+    // anyone is there to answer depends on it.
+    bool closed = false;
     alignas(inotify_event) char events[4096];
-    while (read(watch_, events, sizeof events) < 0 && errno == EINTR) {
+    for (;;) {
+        const ssize_t length = read(watch_, events, sizeof events);
+        if (length < 0 && errno == EINTR)
+            continue;
+        if (length <= 0)
+            break;
+        for (ssize_t at = 0; at < length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            if ((event->mask & IN_OPEN) != 0)
+                ++opened_;
+            if ((event->mask & IN_CLOSE) != 0) {
+                opened_ = std::max(opened_ - 1, 0);
+                closed = true;
+            }
+            // Events lost: someone may have it open.
+            if ((event->mask & IN_Q_OVERFLOW) != 0)
+                opened_ = std::max(opened_, 1);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
     }
+    if (!closed)
+        return false;
+    if (opened_ == 0)
+        tcflush(terminal_, TCIFLUSH);
     // On, nobody holding the line, and on still: not the mode of a tool
     // that ended its action meanwhile. (One that takes the line in the
     // moment between the last look and the undoing does its action without
@@ -105,6 +135,13 @@ bool VirtualPort::TakeCloses()
     if (!Exclusive(terminal_) || HeldByAWriteLock(terminal_) || !Exclusive(terminal_))
         return false;
     return ioctl(terminal_, TIOCNXCL) == 0;
+}
+
+void VirtualPort::Answer(const std::string& bytes)
+{
+    if (opened_ > 0 && !bytes.empty() && write(master_, bytes.data(), bytes.size()) < 0) {
+        // A line that takes no more loses the answer, as a full one does.
+    }
 }
 
 namespace {
@@ -118,6 +155,26 @@ std::string AddressText(const sockaddr* address, socklen_t length)
     if (getnameinfo(address, length, host, sizeof host, port, sizeof port, NI_NUMERICHOST | NI_NUMERICSERV) != 0)
         return "?";
     return address->sa_family == AF_INET6 ? "[" + std::string(host) + "]:" + port : std::string(host) + ":" + port;
+}
+
+// What a failure to listen means, and what to do.
+std::string ListenFailure(int error, unsigned port, const std::string& host)
+{
+    switch (error) {
+    case EADDRINUSE: {
+        const std::string holder = ListeningProgram(port);
+        return "a porta " + std::to_string(port) + " já está em uso por " +
+               (holder.empty() ? "outro programa (o sistema não diz qual)" : holder) +
+               "; encerre-o, ou escolha outra porta com --tcp (0 escolhe uma livre)";
+    }
+    case EACCES:
+        return "as portas abaixo de 1024 só abrem como root; escolha uma de 1024 em diante com --tcp, como 9100";
+    case EADDRNOTAVAIL:
+        return Printable(host) + " não é um endereço deste computador; use 127.0.0.1, 0.0.0.0 para a rede "
+                                 "toda, ou um dos endereços que \"ip address\" mostra";
+    default:
+        return std::strerror(error);
+    }
 }
 
 }  // namespace
@@ -147,8 +204,11 @@ NetworkPort::NetworkPort(const std::string& address)
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
     addrinfo* found = nullptr;
-    if (const int error = getaddrinfo(host.c_str(), port.c_str(), &hints, &found))
-        throw std::runtime_error("não foi possível escutar em " + address + ": " + gai_strerror(error));
+    const std::string failed = "não foi possível escutar em " + address + ": ";
+    if (const int error = getaddrinfo(host.c_str(), port.c_str(), &hints, &found)) {
+        throw std::runtime_error(failed + "o nome " + Printable(host) + " não foi encontrado (" + gai_strerror(error) +
+                                 "); use um endereço, como 127.0.0.1, ou 0.0.0.0 para a rede toda");
+    }
     int error = 0;
     for (const addrinfo* candidate = found; candidate && listener_ < 0; candidate = candidate->ai_next) {
         listener_ = socket(candidate->ai_family, candidate->ai_socktype | SOCK_CLOEXEC, candidate->ai_protocol);
@@ -167,7 +227,7 @@ NetworkPort::NetworkPort(const std::string& address)
     }
     freeaddrinfo(found);
     if (listener_ < 0)
-        Fail("não foi possível escutar em " + address, error);
+        throw std::runtime_error(failed + ListenFailure(error, static_cast<unsigned>(std::stoul(port)), host));
     sockaddr_storage bound{};
     socklen_t length = sizeof bound;
     getsockname(listener_, reinterpret_cast<sockaddr*>(&bound), &length);
@@ -189,7 +249,22 @@ bool NetworkPort::Accept(std::string& from)
     if (connection_ < 0)
         return false;
     from = AddressText(reinterpret_cast<sockaddr*>(&peer), length);
+    lastHeard_ = std::chrono::steady_clock::now();
     return true;
+}
+
+void NetworkPort::Answer(const std::string& bytes)
+{
+    if (connection_ >= 0 && !bytes.empty() && send(connection_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0) {
+        // A connection that takes no more loses the answer; its end is read soon.
+    }
+}
+
+void NetworkPort::Close()
+{
+    if (connection_ >= 0)
+        close(connection_);
+    connection_ = -1;
 }
 
 bool NetworkPort::Read(std::string& bytes, std::string& failure)
@@ -198,6 +273,7 @@ bool NetworkPort::Read(std::string& bytes, std::string& failure)
     const ssize_t count = recv(connection_, chunk, sizeof chunk, MSG_DONTWAIT);
     if (count > 0) {
         bytes.assign(chunk, static_cast<std::size_t>(count));
+        lastHeard_ = std::chrono::steady_clock::now();
         return true;
     }
     if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -212,11 +288,55 @@ bool NetworkPort::Read(std::string& bytes, std::string& failure)
     return false;
 }
 
+namespace {
+
+std::string ReadLink(const std::string& path)
+{
+    char target[PATH_MAX];
+    const ssize_t length = readlink(path.c_str(), target, sizeof target);
+    return length < 0 ? std::string() : std::string(target, static_cast<std::size_t>(length));
+}
+
+// What stands in the way of the link, and what to do.
+std::string LinkFailure(int error, const std::string& path)
+{
+    const std::string other = "escolha outro caminho com --link";
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    struct stat info{};
+    switch (error) {
+    case EEXIST: {
+        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return "já existe um arquivo com esse nome; " + other;
+        const std::string target = ReadLink(path);
+        const std::string shown = Printable(target);
+        if (target.rfind("/dev/pts/", 0) == 0 && stat(target.c_str(), &info) != 0)
+            return "já existe um link com esse nome, deixado por um rq4700-sim que não terminou (aponta para " + shown +
+                   ", que não existe mais); remova-o (rm " + Printable(path) + ") ou " + other;
+        if (target.rfind("/dev/pts/", 0) == 0)
+            return "já existe um link com esse nome, que aponta para " + shown +
+                   " (de outro rq4700-sim ligado?); se nenhum o usa, remova-o (rm " + Printable(path) + "), ou " + other;
+        return "já existe um link com esse nome (aponta para " + shown + "); " + other;
+    }
+    case ENOENT:
+    case ENOTDIR:
+        return "a pasta " + Printable(folder) + " não existe; crie-a ou " + other;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return "a pasta " + Printable(folder) + " não aceita gravação; " + other + ", como /tmp/rq4700";
+    default:
+        return std::strerror(error);
+    }
+}
+
+}  // namespace
+
 DeviceLink::DeviceLink(std::string path, std::string target)
     : path_(std::move(path)), target_(std::move(target))
 {
     if (symlink(target_.c_str(), path_.c_str()) != 0)
-        Fail("não foi possível criar o link " + path_, errno);
+        throw std::runtime_error("não foi possível criar o link " + path_ + ": " + LinkFailure(errno, path_));
 }
 
 DeviceLink::~DeviceLink()

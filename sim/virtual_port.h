@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace rq::sim {
@@ -15,6 +16,11 @@ namespace rq::sim {
 // undone. A program holds the line, as the tool does, with a write lock
 // (fcntl) on it: a program that keeps the line in exclusive mode without
 // one loses the mode at the next close.
+//
+// The printer's answers go back on the line only while a program has the
+// terminal side open, and what none has read is dropped when the last one
+// closes it, as a serial port closed loses what arrives: an answer left
+// behind never reaches the next program to open the line.
 class VirtualPort {
 public:
     VirtualPort();
@@ -26,24 +32,29 @@ public:
     const std::string& DeviceName() const noexcept { return deviceName_; }
     // The master, non-blocking: what the tool writes arrives here.
     int Master() const noexcept { return master_; }
-    // Ready to read when programs have closed the terminal side.
+    // Ready to read when programs have opened or closed the terminal side.
     int Watch() const noexcept { return watch_; }
 
-    // Takes the closes Watch() announced. True when exclusive mode was
-    // left on and is undone.
+    // Takes the opens and closes Watch() announced. True when exclusive
+    // mode was left on and is undone.
     bool TakeCloses();
+    // Sends bytes to the programs that have the line open, if any; what
+    // the line cannot take at once is dropped.
+    void Answer(const std::string& bytes);
 
 private:
     int master_ = -1;
     int terminal_ = -1;
     int watch_ = -1;
+    int opened_ = 0;  // opens of the terminal side by others, less their closes
     std::string deviceName_;
 };
 
 // The printer's end of a network port: a TCP listener that plays the
 // printer for one connection at a time, as a network printer does; the next
-// waits in the system's queue until the current one has ended. Failures to
-// listen throw std::runtime_error with the reason.
+// wait in the system's queue until the current one has ended. Failures to
+// listen throw std::runtime_error with the reason and what to do, naming
+// the program that holds a port in use when the system tells.
 class NetworkPort {
 public:
     // address as ParseListenAddress takes it.
@@ -67,15 +78,23 @@ public:
     // One read of the connection into bytes. False once the connection has
     // ended, with failure empty, or failed, with the reason; it is closed then.
     bool Read(std::string& bytes, std::string& failure);
+    // Sends the printer's answer on the connection; what it cannot take at
+    // once is dropped.
+    void Answer(const std::string& bytes);
+    // When the connection last brought bytes, or was made.
+    std::chrono::steady_clock::time_point LastHeard() const noexcept { return lastHeard_; }
+    void Close();
 
 private:
     int listener_ = -1;
     int connection_ = -1;
     std::string name_;
+    std::chrono::steady_clock::time_point lastHeard_;
 };
 
 // A symbolic link to the device, made at once (an existing path is never
-// replaced) and removed at the end, unless by then it leads elsewhere.
+// replaced: the failure says what is there and what to do) and removed at
+// the end, unless by then it leads elsewhere.
 class DeviceLink {
 public:
     DeviceLink(std::string path, std::string target);

@@ -101,13 +101,15 @@ INSTANTIATE_TEST_SUITE_P(Unknown, DecodingTest, ::testing::Values(
     Decoding{"BellAlone", "07", {"[07] desconhecido"}},
     Decoding{"Delete", "7F", {"[7F] desconhecido"}},
     Decoding{"ControlBytesOneEach", "02 03", {"[02] desconhecido", "[03] desconhecido"}},
-    Decoding{"EscCommand", "1B 61 01", {"[1B 61] desconhecido", "[01] desconhecido"}},
+    Decoding{"EscCommand", "1B 62 01", {"[1B 62] desconhecido", "[01] desconhecido"}},
     Decoding{"EscEsc", "1B 1B 07", {"[1B 1B] desconhecido", "[07] desconhecido"}},
-    Decoding{"GsCommand", "1D 21 41", {"[1D 21] desconhecido", "[41] texto \"A\""}},
+    Decoding{"GsCommand", "1D 7E 41", {"[1D 7E] desconhecido", "[41] texto \"A\""}},
+    Decoding{"FsCommand", "1C 42 41", {"[1C 42] desconhecido", "[41] texto \"A\""}},
+    Decoding{"DleCommand", "10 41 41", {"[10 41] desconhecido", "[41] texto \"A\""}},
     Decoding{"UsCommand", "1F 41", {"[1F 41] desconhecido"}},
     Decoding{"CutMode", "1D 56 07", {"[1D 56 07] desconhecido"}},
     Decoding{"DrawerConnector", "1B 70 02 96 FF", {"[1B 70 02 96 FF] desconhecido"}},
-    Decoding{"TextBetween", "41 1C 42", {"[41] texto \"A\"", "[1C] desconhecido", "[42] texto \"B\""}},
+    Decoding{"TextBetween", "41 19 42", {"[41] texto \"A\"", "[19] desconhecido", "[42] texto \"B\""}},
     Decoding{"CutOffByTheEnd", "1B 70 00", {"[1B 70 00] desconhecido"}},
     Decoding{"EscAtTheEnd", "41 1B", {"[41] texto \"A\"", "[1B] desconhecido"}}),
     DecodingName);
@@ -206,7 +208,7 @@ TEST(DecoderTest, ReceiptLengthHonoursLineSpacing)
     const rq::sim::PaperLine& header = sheet.lines[1];
     ASSERT_EQ(header.runs.size(), 3u);
     EXPECT_TRUE(header.runs[1].mode.fontB);
-    EXPECT_TRUE(header.runs[1].mode.doubleWidth);
+    EXPECT_EQ(header.runs[1].mode.width, 2);
     EXPECT_EQ(header.runs[1].text, "TORVI AUTOMACAO");
 }
 

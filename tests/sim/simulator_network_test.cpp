@@ -182,7 +182,23 @@ TEST_F(SimulatorNetworkTest, PortInUseIsRefused)
     const std::string address = "127.0.0.1:" + std::to_string(taken.Port());
     SimulatorProcess simulator({"--out", dir.Path(), "--tcp", address});
     EXPECT_EQ(simulator.Wait(), 1);
-    EXPECT_NE(simulator.Errors().find("rq4700-sim: não foi possível escutar em " + address + ": "), std::string::npos)
+    // The port's holder is this test, as the system tells.
+    EXPECT_NE(simulator.Errors().find("rq4700-sim: não foi possível escutar em " + address + ": a porta " +
+                                      std::to_string(taken.Port()) + " já está em uso por sim_tests (pid " +
+                                      std::to_string(getpid()) +
+                                      "); encerre-o, ou escolha outra porta com --tcp (0 escolhe uma livre)\n"),
+              std::string::npos)
+        << simulator.Errors();
+}
+
+TEST_F(SimulatorNetworkTest, AddressOfNoInterfaceHereIsExplained)
+{
+    SimulatorProcess simulator({"--out", dir.Path(), "--tcp", "192.0.2.1:9100"});
+    EXPECT_EQ(simulator.Wait(), 1);
+    EXPECT_NE(simulator.Errors().find("rq4700-sim: não foi possível escutar em 192.0.2.1:9100: 192.0.2.1 não é um "
+                                      "endereço deste computador; use 127.0.0.1, 0.0.0.0 para a rede toda, ou um dos "
+                                      "endereços que \"ip address\" mostra\n"),
+              std::string::npos)
         << simulator.Errors();
 }
 
@@ -195,7 +211,8 @@ TEST(SimulatorNetworkArguments, BadAddressesSayWhatWasWrongAndGiveTheUsage)
         {{"--tcp"}, "falta o valor de --tcp"},
         {{"--tcp", ""}, "o valor de --tcp está vazio"},
         {{"--tcp", "1", "--tcp", "2"}, "--tcp dada mais de uma vez"},
-        {{"--tcp=9100"}, "--tcp leva o valor no argumento seguinte: --tcp [ENDEREÇO:]PORTA"},
+        {{"--tcp=x"}, invalid("x")},
+        {{"--tcp="}, "o valor de --tcp está vazio"},
         {{"--tcp", "x"}, invalid("x")},
         {{"--tcp", "65536"}, invalid("65536")},
         {{"--tcp", "::1:80"}, invalid("::1:80")},
@@ -209,9 +226,12 @@ TEST(SimulatorNetworkArguments, BadAddressesSayWhatWasWrongAndGiveTheUsage)
         SCOPED_TRACE(problem);
         SimulatorProcess simulator(arguments);
         EXPECT_EQ(simulator.Wait(), 2);
-        EXPECT_EQ(simulator.Errors(), "rq4700-sim: " + problem +
-                                          "\nuso: rq4700-sim [--link CAMINHO] [--out PASTA] [--tcp [ENDEREÇO:]PORTA]\n"
-                                          "     rq4700-sim --help | --version\n");
+        EXPECT_EQ(simulator.Errors(),
+                  "rq4700-sim: " + problem +
+                      "\nuso: rq4700-sim [--link CAMINHO] [--out PASTA] [--tcp [ENDEREÇO:]PORTA]\n"
+                      "                [--ocioso SEGUNDOS] [--sem-papel] [--pouco-papel] [--tampa-aberta]\n"
+                      "                [--fora-de-linha] [--gaveta-aberta] [--erro]\n"
+                      "     rq4700-sim --help | --version\n");
     }
 }
 

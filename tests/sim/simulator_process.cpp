@@ -37,7 +37,8 @@ SimulatorProcess::SimulatorProcess(const std::vector<std::string>& arguments)
 {
     int out[2];
     int err[2];
-    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+    int in[2];
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0 || pipe2(in, O_CLOEXEC) != 0)
         Fail("pipe");
     std::vector<std::string> words = {RQ4700_SIM};
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -49,13 +50,16 @@ SimulatorProcess::SimulatorProcess(const std::vector<std::string>& arguments)
     if (child_ < 0)
         Fail("fork");
     if (child_ == 0) {
+        dup2(in[0], STDIN_FILENO);
         dup2(out[1], STDOUT_FILENO);
         dup2(err[1], STDERR_FILENO);
         execv(argv[0], argv.data());
         _exit(127);
     }
+    close(in[0]);
     close(out[1]);
     close(err[1]);
+    input_ = in[1];
     output_ = out[0];
     errorOutput_ = err[0];
 }
@@ -69,10 +73,19 @@ SimulatorProcess::~SimulatorProcess()
         } catch (...) {
         }
     }
+    if (input_ >= 0)
+        close(input_);
     if (output_ >= 0)
         close(output_);
     if (errorOutput_ >= 0)
         close(errorOutput_);
+}
+
+void SimulatorProcess::Type(const std::string& line)
+{
+    const std::string typed = line + "\n";
+    if (write(input_, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size()))
+        Fail("type into rq4700-sim");
 }
 
 // One read into buffer; false at the end of the output.
@@ -181,6 +194,26 @@ int SimulatorProcess::Wait()
     }
     child_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+BackgroundWriter::BackgroundWriter(int fd, std::string bytes)
+    : fd_(fd), bytes_(std::move(bytes)), thread_([this] {
+          for (std::size_t at = 0; at < bytes_.size();) {
+              const ssize_t written = write(fd_, bytes_.data() + at, bytes_.size() - at);
+              if (written < 0 && errno == EINTR)
+                  continue;
+              if (written <= 0)
+                  return;
+              at += static_cast<std::size_t>(written);
+          }
+      })
+{
+}
+
+BackgroundWriter::~BackgroundWriter()
+{
+    thread_.join();
+    close(fd_);
 }
 
 int ConnectTo(const std::string& networkName)

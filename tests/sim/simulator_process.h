@@ -3,14 +3,15 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/types.h>
 
 namespace rq::test {
 
-// The rq4700-sim program, started with its output on pipes. Still running at
-// the end of the scope, it is ended with SIGTERM and waited for.
+// The rq4700-sim program, started with its input and output on pipes. Still
+// running at the end of the scope, it is ended with SIGTERM and waited for.
 class SimulatorProcess {
 public:
     explicit SimulatorProcess(const std::vector<std::string>& arguments = {});
@@ -33,6 +34,9 @@ public:
     // up to its own: everything the simulator made of what came before.
     std::vector<std::string> LinesUntilMarker();
 
+    // Types a line into its terminal, as a technician sets the state.
+    void Type(const std::string& line);
+
     void Signal(int number) const;
     // Reads the rest of its output (ReadLine still returns it) and waits for
     // the end: the exit status, or -1 if a signal ended it.
@@ -49,10 +53,27 @@ private:
     pid_t child_ = -1;
     int output_ = -1;
     int errorOutput_ = -1;
+    int input_ = -1;
     std::string pending_;
     std::string errors_;
     std::string deviceName_;
     std::string networkName_;
+};
+
+// Writes bytes to a descriptor it takes over from a thread of its own, as a
+// sender does, until they are all written or the line fails (as it does
+// once the simulator has gone); joins and closes at the end of the scope.
+class BackgroundWriter {
+public:
+    BackgroundWriter(int fd, std::string bytes);
+    ~BackgroundWriter();
+    BackgroundWriter(const BackgroundWriter&) = delete;
+    BackgroundWriter& operator=(const BackgroundWriter&) = delete;
+
+private:
+    int fd_;
+    std::string bytes_;
+    std::thread thread_;
 };
 
 // A connection to the network port it announced (tcp://127.0.0.1:PORT);

@@ -27,6 +27,9 @@ using rq::test::SimulatorProcess;
 using rq::test::TempDir;
 
 const std::string usageLine = "uso: rq4700-sim [--link CAMINHO] [--out PASTA] [--tcp [ENDEREÇO:]PORTA]";
+const std::string usageStates =
+    "                [--ocioso SEGUNDOS] [--sem-papel] [--pouco-papel] [--tampa-aberta]\n"
+    "                [--fora-de-linha] [--gaveta-aberta] [--erro]\n";
 
 std::string SavedLine(const TempDir& dir, int number)
 {
@@ -254,7 +257,7 @@ TEST_F(SimulatorTest, BytesArriveUnchangedFromAnyWriter)
     ASSERT_EQ(write(fd, "\n\t", 2), 2);
     close(fd);
     EXPECT_EQ(simulator.LinesUntilMarker(),
-              (std::vector<std::string>{"[0A] LF: avanço de papel", "[09] desconhecido"}));
+              (std::vector<std::string>{"[0A] LF: avanço de papel", "[09] HT: tabulação"}));
 }
 
 class EndingTest : public ::testing::TestWithParam<int> {
@@ -290,9 +293,52 @@ TEST_F(SimulatorTest, ExistingPathIsNotTakenForTheLink)
     rq::test::WriteFile(path, "mine");
     SimulatorProcess simulator({"--link", path, "--out", dir.Path()});
     EXPECT_EQ(simulator.Wait(), 1);
-    EXPECT_NE(simulator.Errors().find("rq4700-sim: não foi possível criar o link " + path + ": "), std::string::npos)
+    EXPECT_NE(simulator.Errors().find("rq4700-sim: não foi possível criar o link " + path +
+                                      ": já existe um arquivo com esse nome; escolha outro caminho com --link\n"),
+              std::string::npos)
         << simulator.Errors();
     EXPECT_EQ(rq::test::ReadFile(path), "mine");
+}
+
+// What is in the way of the link, and what to do, in Portuguese: the link
+// a killed run left, one of a run still on, a folder that is not there.
+TEST_F(SimulatorTest, LinkFailuresSayWhatToDo)
+{
+    const std::string left = dir / "left";
+    ASSERT_EQ(symlink("/dev/pts/987654", left.c_str()), 0);
+    const std::string elsewhere = dir / "elsewhere";
+    ASSERT_EQ(symlink("/dev/null", elsewhere.c_str()), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {left, "já existe um link com esse nome, deixado por um rq4700-sim que não terminou (aponta para "
+               "/dev/pts/987654, que não existe mais); remova-o (rm " + left + ") ou escolha outro caminho com --link"},
+        {elsewhere, "já existe um link com esse nome (aponta para /dev/null); escolha outro caminho com --link"},
+        {dir / "missing/rq4700", "a pasta " + (dir / "missing") + " não existe; crie-a ou escolha outro caminho com --link"},
+    };
+    for (const auto& [path, problem] : cases) {
+        SimulatorProcess simulator({"--link", path, "--out", dir.Path()});
+        EXPECT_EQ(simulator.Wait(), 1);
+        EXPECT_NE(simulator.Errors().find("rq4700-sim: não foi possível criar o link " + path + ": " + problem + "\n"),
+                  std::string::npos)
+            << simulator.Errors();
+    }
+    EXPECT_EQ(ReadLink(left), "/dev/pts/987654");
+}
+
+// A link that points to the terminal of another simulator that is on.
+TEST_F(SimulatorTest, LinkOfARunningSimulatorIsNamed)
+{
+    const std::string link = dir / "rq4700";
+    SimulatorProcess running({"--link", link, "--out", dir.Path()});
+    const std::string device = running.WaitUntilReady();
+    SimulatorProcess second({"--link", link, "--out", dir.Path()});
+    EXPECT_EQ(second.Wait(), 1);
+    EXPECT_NE(second.Errors().find("rq4700-sim: não foi possível criar o link " + link +
+                                   ": já existe um link com esse nome, que aponta para " + device +
+                                   " (de outro rq4700-sim ligado?); se nenhum o usa, remova-o (rm " + link +
+                                   "), ou escolha outro caminho com --link\n"),
+              std::string::npos)
+        << second.Errors();
+    EXPECT_EQ(ReadLink(link), device);
 }
 
 TEST_F(SimulatorTest, LinkThatLeadsElsewhereByTheEndIsLeftAlone)
@@ -315,7 +361,7 @@ TEST_F(SimulatorTest, MissingOutputFolderIsRefused)
     EXPECT_EQ(simulator.Errors(), "rq4700-sim: a pasta não existe ou não aceita gravação: " + missing + "\n");
 }
 
-const std::string usage = usageLine + "\n     rq4700-sim --help | --version\n";
+const std::string usage = usageLine + "\n" + usageStates + "     rq4700-sim --help | --version\n";
 
 // Both on standard output, with status 0, before anything is set up: no
 // port is announced.
@@ -331,7 +377,9 @@ TEST(SimulatorArgumentsTest, HelpShowsTheUsageAndEveryOption)
         // The end of what it wrote.
     }
     EXPECT_EQ(output.rfind(usage + "\n", 0), 0u) << output;
-    for (const char* option : {"--link CAMINHO", "--out PASTA", "-h, --help", "--version"})
+    for (const char* option : {"--link CAMINHO", "--out PASTA", "--tcp [ENDEREÇO:]PORTA", "--ocioso SEGUNDOS",
+                               "--sem-papel", "--pouco-papel", "--tampa-aberta", "--fora-de-linha", "--gaveta-aberta",
+                               "--erro", "-h, --help", "--version", "sem-papel, papel,"})
         EXPECT_NE(output.find(option), std::string::npos) << option << " not in\n" << output;
     EXPECT_EQ(simulator.Errors(), "");
 }
@@ -374,7 +422,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadArgumentsTest, ::testing::Values(
     BadArguments{{"--out", ""}, "o valor de --out está vazio"},
     BadArguments{{"--link", "a", "--link", "b"}, "--link dada mais de uma vez"},
     BadArguments{{"--out", "/tmp", "--out", "/tmp"}, "--out dada mais de uma vez"},
-    BadArguments{{"--link=a"}, "--link leva o valor no argumento seguinte: --link CAMINHO"},
-    BadArguments{{"--out=/tmp"}, "--out leva o valor no argumento seguinte: --out PASTA"}));
+    BadArguments{{"--link="}, "o valor de --link está vazio"},
+    BadArguments{{"--bogus=1"}, "opção desconhecida: --bogus"},
+    BadArguments{{"--papel"}, "opção desconhecida: --papel"},
+    BadArguments{{"--sem-papel=sim"}, "--sem-papel não leva valor"},
+    BadArguments{{"--sem-papel", "--tampa-aberta", "--sem-papel"}, "--sem-papel dada mais de uma vez"},
+    BadArguments{{"--ocioso"}, "falta o valor de --ocioso"},
+    BadArguments{{"--ocioso", "x"}, "valor inválido para --ocioso: \"x\" (use de 0 a 86400 segundos; 0: sem limite)"},
+    BadArguments{{"--ocioso=86401"},
+                 "valor inválido para --ocioso: \"86401\" (use de 0 a 86400 segundos; 0: sem limite)"},
+    BadArguments{{"--ocioso", "-1"}, "valor inválido para --ocioso: \"-1\" (use de 0 a 86400 segundos; 0: sem limite)"}));
+
+// As the other program takes them: --option=value is the value of the next
+// argument, "=" and all after the first one.
+TEST_F(SimulatorTest, ValuesAfterAnEqualsSign)
+{
+    const std::string link = dir / "rq=4700";
+    SimulatorProcess simulator({"--link=" + link, "--out=" + dir.Path(), "--tcp=127.0.0.1:0", "--ocioso=5"});
+    const std::string device = simulator.WaitUntilReady();
+    EXPECT_EQ(ReadLink(link), device);
+    EXPECT_EQ(simulator.NetworkName().rfind("tcp://127.0.0.1:", 0), 0u) << simulator.NetworkName();
+    rq::SendCut(link);
+    const std::vector<std::string> lines = simulator.LinesUntilMarker();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), SavedLine(dir, 1));
+}
 
 }  // namespace

@@ -2,26 +2,66 @@
 
 namespace rq::sim {
 
-PrintMode PrintMode::FromByte(unsigned char n) noexcept
+PrintMode PrintMode::WithByte(unsigned char n) const noexcept
 {
-    PrintMode mode;
+    PrintMode mode = *this;
     mode.fontB = (n & 0x01) != 0;
     mode.emphasised = (n & 0x08) != 0;
-    mode.doubleHeight = (n & 0x10) != 0;
-    mode.doubleWidth = (n & 0x20) != 0;
-    mode.underline = (n & 0x80) != 0;
+    mode.height = (n & 0x10) != 0 ? 2 : 1;
+    mode.width = (n & 0x20) != 0 ? 2 : 1;
+    mode.underline = (n & 0x80) != 0 ? 1 : 0;
     return mode;
 }
 
-int PrintMode::CharWidth() const noexcept { return (fontB ? 9 : 12) * (doubleWidth ? 2 : 1); }
-
-int PrintMode::CharHeight() const noexcept { return (fontB ? 17 : 24) * (doubleHeight ? 2 : 1); }
-
 bool PrintMode::operator==(const PrintMode& other) const noexcept
 {
-    return fontB == other.fontB && emphasised == other.emphasised &&
-           doubleHeight == other.doubleHeight && doubleWidth == other.doubleWidth &&
-           underline == other.underline;
+    return fontB == other.fontB && emphasised == other.emphasised && doubleStrike == other.doubleStrike &&
+           underline == other.underline && width == other.width && height == other.height &&
+           reverse == other.reverse;
+}
+
+Bitmap::Bitmap(int width_, int height_)
+    : width(width_), height(height_), bits(static_cast<std::size_t>(Stride()) * height_)
+{
+}
+
+Bitmap Bitmap::Scaled(int sx, int sy) const
+{
+    if (sx == 1 && sy == 1)
+        return *this;
+    Bitmap scaled(width * sx, height * sy);
+    for (int y = 0; y < scaled.height; ++y) {
+        for (int x = 0; x < scaled.width; ++x) {
+            if (At(x / sx, y / sy))
+                scaled.Set(x, y);
+        }
+    }
+    return scaled;
+}
+
+int Run::Width() const noexcept
+{
+    if (image.width > 0)
+        return image.width;
+    return blank + static_cast<int>(text.size()) * mode.CharWidth();
+}
+
+int Run::Height() const noexcept
+{
+    if (image.width > 0)
+        return image.height;
+    return text.empty() ? 0 : mode.CharHeight();
+}
+
+bool PaperLine::Pictures() const noexcept
+{
+    bool picture = false;
+    for (const Run& run : runs) {
+        if (!run.text.empty())
+            return false;
+        picture = picture || run.image.width > 0;
+    }
+    return picture;
 }
 
 int Sheet::Length() const noexcept
@@ -36,8 +76,15 @@ std::string Sheet::Text() const
 {
     std::string text;
     for (const PaperLine& line : lines) {
-        for (const Run& run : line.runs)
+        if (line.Pictures()) {
+            if (!line.caption.empty())
+                text += line.caption + '\n';
+            continue;
+        }
+        for (const Run& run : line.runs) {
+            text.append(static_cast<std::size_t>((run.blank + 11) / 12), ' ');
             text += Utf8FromLatin1(run.text);
+        }
         text += '\n';
     }
     return text;

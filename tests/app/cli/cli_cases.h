@@ -6,6 +6,7 @@
 // written out by hand.
 
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -127,7 +128,19 @@ inline const StateCase stateCases[] = {
       "tampa: fechada", "papel: presente", "gaveta: pino 3 em nível baixo", "erros: nenhum",
       "não pode imprimir: fora de linha"},
      3},
-    {"cutter_error", "\x3A\x52\x1A\x12",
+    {"off_line", "\x1A\x12\x12\x12",
+     {"linha: fora de linha", "tampa: fechada", "papel: presente", "gaveta: pino 3 em nível baixo", "erros: nenhum",
+      "não pode imprimir: fora de linha"},
+     3},
+    {"paper_out_cover_open", "\x1A\x36\x12\x7E",
+     {"linha: fora de linha", "tampa: aberta", "papel: acabou; a impressão parou por falta de papel",
+      "gaveta: pino 3 em nível baixo", "erros: nenhum", "não pode imprimir: tampa aberta, sem papel"},
+     3},
+    {"cutter_error", "\x1A\x52\x1A\x12",
+     {"linha: fora de linha", "tampa: fechada", "papel: presente", "gaveta: pino 3 em nível baixo",
+      "erros: na guilhotina", "não pode imprimir: com erro"},
+     3},
+    {"cutter_error_waiting", "\x3A\x52\x1A\x12",
      {"linha: fora de linha, esperando voltar à linha", "tampa: fechada", "papel: presente",
       "gaveta: pino 3 em nível baixo", "erros: na guilhotina", "não pode imprimir: com erro"},
      3},
@@ -136,6 +149,15 @@ inline const StateCase stateCases[] = {
       "erros: irrecuperável, recuperável sozinho (a cabeça quente, por exemplo)", "não pode imprimir: com erro"},
      3},
 };
+
+inline const StateCase& StateCaseNamed(const std::string& name)
+{
+    for (const StateCase& state : stateCases) {
+        if (name == state.name)
+            return state;
+    }
+    throw std::logic_error("no state case " + name);
+}
 
 // What estado says of the port, before standard error's lines.
 inline std::string StateReport(const std::string& port, const std::vector<std::string>& lines)

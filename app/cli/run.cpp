@@ -153,8 +153,10 @@ private:
         if (arguments_.line.Empty() || LastActionLineApplied() || warnedOfLine_)
             return;
         warnedOfLine_ = true;
-        Say(Stream::Error, program + "aviso: " + Destination(LastActionAddress()) +
-                               " não é uma porta serial; " + LineOptionsText(arguments_.line) + " não se aplica");
+        const std::string options = LineOptionsText(arguments_.line);
+        const bool several = options.find(" --") != std::string::npos;
+        Say(Stream::Error, program + "aviso: " + Destination(LastActionAddress()) + " não é uma porta serial; " +
+                               options + (several ? " não se aplicam" : " não se aplica"));
     }
 
     // Which action of a longer run failed.

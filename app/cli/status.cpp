@@ -98,7 +98,7 @@ public:
 
     std::vector<std::string> Lines() const
     {
-        return {"linha: " + Line(), "tampa: " + Cover(), "papel: " + Paper(), "gaveta: " + Drawer(),
+        return {"impressora: " + Line(), "tampa: " + Cover(), "papel: " + Paper(), "gaveta: " + Drawer(),
                 "erros: " + Errors()};
     }
 
@@ -133,7 +133,7 @@ private:
         if (cause.unrecoverable)
             names.push_back("irrecuperável");
         if (cause.autoRecoverable)
-            names.push_back("recuperável sozinho (a cabeça quente, por exemplo)");
+            names.push_back("que se recupera sozinho (cabeça superaquecida, por exemplo)");
         return names;
     }
 

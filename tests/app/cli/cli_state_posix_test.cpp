@@ -63,7 +63,7 @@ TEST_F(CliStateTest, PartAnswerShowsWhatCameAndEndsWith1)
     printer.Stop();
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.output, StateReport(printer.DeviceName(),
-                                         {"linha: em linha", "tampa: sem resposta (10 04 02)",
+                                         {"impressora: em linha", "tampa: sem resposta (10 04 02)",
                                           "papel: sem resposta (10 04 04)", "gaveta: pino 3 em nível baixo",
                                           "erros: nenhum"}));
     EXPECT_EQ(result.errors, "rq4700-enviar: " + printer.DeviceName() +
@@ -79,7 +79,7 @@ TEST_F(CliStateTest, PartAnswerThatSaysThePaperIsOutEndsWith3)
     const ProgramResult result = Run({"--porta", printer.DeviceName(), "--prazo", "50", "estado"});
     EXPECT_EQ(result.status, 3) << result.errors;
     EXPECT_EQ(result.output, StateReport(printer.DeviceName(),
-                                         {"linha: fora de linha", "tampa: sem resposta (10 04 02)",
+                                         {"impressora: fora de linha", "tampa: sem resposta (10 04 02)",
                                           "papel: acabou", "gaveta: pino 3 em nível baixo",
                                           "erros: sem resposta (10 04 03)", "não pode imprimir: sem papel"}));
     EXPECT_EQ(result.errors, "");
@@ -105,7 +105,7 @@ TEST_F(CliStateTest, GarbageAmongAnswersIsNamed)
     const ProgramResult result = Run({"--porta", printer.DeviceName(), "estado"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.output, StateReport(printer.DeviceName(),
-                                         {"linha: em linha", "tampa: resposta inválida 41 (10 04 02)",
+                                         {"impressora: em linha", "tampa: resposta inválida 41 (10 04 02)",
                                           "papel: presente", "gaveta: pino 3 em nível baixo", "erros: nenhum"}));
 }
 
@@ -117,7 +117,7 @@ TEST_F(CliStateTest, RawShowsEachAnswersByte)
     EXPECT_EQ(result.output, StateReport(printer.DeviceName(),
                                          {"pedido 10 04 01: resposta 12", "pedido 10 04 02: resposta 32",
                                           "pedido 10 04 03: sem resposta", "pedido 10 04 04: resposta 7E",
-                                          "linha: em linha", "tampa: fechada",
+                                          "impressora: em linha", "tampa: fechada",
                                           "papel: acabou; a impressão parou por falta de papel",
                                           "gaveta: pino 3 em nível baixo", "erros: sem resposta (10 04 03)",
                                           "não pode imprimir: sem papel"}));
@@ -164,7 +164,7 @@ TEST_F(CliStateTest, NetworkPrinterAnswers)
     const ProgramResult result = Run({"--porta", peer.Name(), "estado"});
     peer.Join();
     EXPECT_EQ(result.status, 0) << result.errors;
-    EXPECT_EQ(result.output, StateReport(peer.Name(), {"linha: em linha", "tampa: fechada", "papel: perto do fim",
+    EXPECT_EQ(result.output, StateReport(peer.Name(), {"impressora: em linha", "tampa: fechada", "papel: perto do fim",
                                                        "gaveta: pino 3 em nível baixo", "erros: nenhum",
                                                        "pode imprimir"}));
     EXPECT_EQ(Hex(peer.Received()), fourRequests);

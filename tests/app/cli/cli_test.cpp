@@ -266,8 +266,13 @@ TEST_F(CliTest, LineOptionsOnAFileAreSaidNotToApply)
                                  "2 de 2 ações enviadas, nenhuma falhou\n");
     EXPECT_EQ(result.errors,
               "rq4700-enviar: aviso: port.bin não é uma porta serial; --velocidade 9600 --paridade ímpar não se "
-              "aplica\n");
+              "aplicam\n");
     EXPECT_EQ(Hex(ReadFile(dir / "port.bin")), HexOf("Beep"));
+
+    const ProgramResult one = Run({"--porta", "port.bin", "--controle", "nenhum", "gaveta"});
+    EXPECT_EQ(one.status, 0);
+    EXPECT_EQ(one.errors, "rq4700-enviar: aviso: port.bin não é uma porta serial; --controle nenhum não se aplica\n");
+    EXPECT_EQ(Hex(ReadFile(dir / "port.bin")), HexOf("DrawerPulse"));
 }
 
 TEST_F(CliTest, VersionIsTheProjectsAndSendsNothing)

@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include "cli_cases.h"
+#include "port_help/present_ports.h"
 #include "program_run.h"
 #include "targets.h"
 #include "wine_test_port.h"
@@ -243,6 +244,27 @@ TEST_F(WinePortTest, LineThePortDoesNotTakeFailsAndSendsNothing)
         EXPECT_TRUE(SameState(Com1State(), before)) << c.arguments.back();
     }
     port.Answer("");
+}
+
+// The ports present as the window's list has them (the list's own cases are
+// the window's): COM1 and COM12, which lead to the test terminal, among them.
+TEST_F(WinePortTest, ListShowsThePortsAsTheWindowsListDoes)
+{
+    std::string lines;
+    std::string fields;
+    for (const PresentPort& present : PresentPorts()) {
+        lines += SuggestionLine(present) + "\n";
+        fields += present.name + "\t" + present.description + "\tescrita\t\n";
+    }
+    EXPECT_NE(lines.find("COM1 - porta serial ("), std::string::npos) << lines;
+    EXPECT_NE(lines.find("COM12 - porta serial ("), std::string::npos) << lines;
+    for (const bool raw : {false, true}) {
+        const ProgramResult result =
+            Run(raw ? std::vector<std::string>{"--listar", "--bruto"} : std::vector<std::string>{"--listar"});
+        EXPECT_EQ(result.status, 0) << raw;
+        EXPECT_EQ(result.output, raw ? fields : lines);
+        EXPECT_EQ(result.errors, "") << raw;
+    }
 }
 
 // A console program: a command prompt waits for it and shows what it says.

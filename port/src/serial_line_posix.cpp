@@ -285,6 +285,8 @@ int LineSettings::Take(int fd, const termios& settings, bool exchange, const Lin
     restore_ = true;
     if (const int error = SetTerminal(fd, wanted))
         return error;
+    if (line.Empty())
+        return 0;
     // tcsetattr succeeds once any part is made, and a driver may keep a
     // speed of its own: only the settings read back tell.
     termios now{};

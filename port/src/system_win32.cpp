@@ -204,8 +204,6 @@ public:
     explicit HandleTarget(HANDLE handle, bool exchange = false) noexcept
         : handle_(handle), kind_(KindOfHandle(handle)), exchange_(exchange)
     {
-        if (kind_ == TargetKind::CharacterDevice)
-            comm_.Find(handle_);
     }
     ~HandleTarget() override
     {
@@ -213,10 +211,15 @@ public:
             CloseHandle(handle_);
     }
 
-    // A port that withholds its state cannot be set either: that is its
-    // refusal of the first setting asked.
+    // Whether it is a serial port is asked only of an exchange, or when a
+    // line is asked for: an action without one makes no call more. A port
+    // that withholds its state cannot be set either: that is its refusal of
+    // the first setting asked.
     int TakeLine(const LineRequest& line, SystemSaid& said) noexcept
     {
+        if (kind_ != TargetKind::CharacterDevice || (line.Empty() && !exchange_))
+            return 0;
+        comm_.Find(handle_);
         if (comm_.Serial())
             return comm_.Take(handle_, line, said.lineRefused);
         if (line.Empty() || !comm_.Withheld())
@@ -351,10 +354,8 @@ int OpenHandle(const PortAddress& address, bool exchange, const LineRequest& lin
         return code::NotEnoughMemory;
     }
     TargetPtr opened(handleTarget);
-    if (!exchange || handleTarget->CanRead()) {
-        if (const int error = handleTarget->TakeLine(line, said))
-            return error;
-    }
+    if (const int error = handleTarget->TakeLine(line, said))
+        return error;
     target = std::move(opened);
     return 0;
 }

@@ -28,7 +28,7 @@ const PortLookup twoPorts = [] {
 
 const std::string notThere =
     "Não existe: confira o nome e se o adaptador está conectado.\n"
-    "Portas presentes: COM3, LPT1.";
+    "Portas encontradas: COM3, LPT1.";
 
 std::string BeepFailure(const std::string& name) { return rq::test::BeepFailure(name, twoPorts); }
 
@@ -53,7 +53,7 @@ TEST_F(PortDiagnosisWin32, ComNameThatLeadsNowhereListsThePortsPresent)
     EXPECT_EQ(BeepFailure(unmapped + ":"), "2: Dispositivo " + unmapped + ":.\n" + notThere);
     if (Maps("COM12"))
         GTEST_SKIP() << "COM12 leads to a port here: it may not be opened";
-    EXPECT_EQ(BeepFailure("com12"), "2: com12 leva a \\\\.\\com12 neste sistema.\n" + notThere);
+    EXPECT_EQ(BeepFailure("com12"), "2: com12 corresponde a \\\\.\\com12 neste sistema.\n" + notThere);
 }
 
 // A name that leads to a port is looked up, never opened: the box would name
@@ -66,7 +66,7 @@ TEST(PortFactsWin32, MappedPortNamesTheDeviceItReaches)
     for (const SystemPort& port : mapped) {
         const PortFacts facts = GatherPortFacts(FailureOf(code::AccessDenied, port.name), twoPorts);
         EXPECT_EQ(DiagnosisText(code::AccessDenied, facts),
-                  port.name + " leva a " + port.device + " neste sistema.\n"
+                  port.name + " corresponde a " + port.device + " neste sistema.\n"
                                                          "Talvez outro programa esteja usando a porta: feche-o e "
                                                          "tente de novo.");
         EXPECT_TRUE(facts.present.empty()) << "the ports present are looked up for a missing device only";
@@ -149,7 +149,7 @@ TEST_F(PortDiagnosisWin32, NameWithACharacterWindowsRefuses)
 TEST(PortFactsWin32, EmptyNameIsTheStandardOutput)
 {
     EXPECT_EQ(DiagnosisText(code::NotOpenForOutput, GatherPortFacts(FailureOf(code::NotOpenForOutput, ""), twoPorts)),
-              "Campo vazio: a saída padrão do programa.\n"
+              "Nome vazio: a saída padrão do programa.\n"
               "O programa não tem saída padrão: digite o nome da porta.");
 }
 

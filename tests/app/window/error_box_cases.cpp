@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "error_display.h"
-#include "loopback_peer.h"
+#include "network_causes.h"
 #include "port/in_out_error.h"
 #include "tool_commands.h"
 #include "window_fixture.h"
@@ -123,11 +123,11 @@ TEST_F(ErrorBoxDetailTest, ComNameThatLeadsNowhere)
     const std::string device = "Dispositivo " + unmapped;
 #else
     const std::string device =
-        unmapped + " leva a /dev/ttyS" + std::to_string(std::stoi(unmapped.substr(3)) - 1) + " neste sistema";
+        unmapped + " corresponde a /dev/ttyS" + std::to_string(std::stoi(unmapped.substr(3)) - 1) + " neste sistema";
 #endif
     EXPECT_EQ(Round(unmapped), Box("File not found.", device +
                                                           ".\nNão existe: confira o nome e se o adaptador está "
-                                                          "conectado.\nPortas presentes: COM3, LPT1."));
+                                                          "conectado.\nPortas encontradas: COM3, LPT1."));
 }
 
 TEST_F(ErrorBoxDetailTest, NameTooLongAndFolder)
@@ -144,14 +144,24 @@ TEST_F(ErrorBoxDetailTest, NameTooLongAndFolder)
                                                                 "de um arquivo."));
 }
 
-// A printer on the network that refuses the connection, and a malformed
-// network name: the box names the printer and what it did, never a file.
-TEST_F(ErrorBoxDetailTest, NetworkPrinterThatRefusesAndMalformedName)
+// A printer on the network: the box names it, says what it did and what to
+// check, for each cause made real; never a file. A malformed name says what
+// is wrong with it.
+class ErrorBoxNetworkTest : public ErrorBoxDetailTest, public ::testing::WithParamInterface<NetworkCaseName> {};
+
+TEST_P(ErrorBoxNetworkTest, NamesThePrinterWhatItDidAndWhatToCheck)
 {
-    LoopbackPort refusing(LoopbackPort::NotListening);
-    const std::string peer = "127.0.0.1:" + std::to_string(refusing.Port());
-    EXPECT_EQ(Round("tcp://" + peer),
-              Box("I/O error 10061.", "Impressora na rede " + peer + ".\nA conexão foi recusada: nada atende nessa porta."));
+    const NetworkScene scene(GetParam().cause);
+    if (!scene.NotHere().empty())
+        GTEST_SKIP() << scene.NotHere();
+    EXPECT_EQ(Round(scene.Name()), Box(scene.FirstLine(), scene.Detail()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, ErrorBoxNetworkTest, ::testing::ValuesIn(networkCauses),
+                         [](const auto& c) { return std::string(c.param.name); });
+
+TEST_F(ErrorBoxDetailTest, MalformedNetworkNameSaysWhatIsWrong)
+{
     EXPECT_EQ(Round("tcp://impressora:0"),
               Box("Invalid filename.", "Nome de impressora na rede malformado: tcp://impressora:0.\n"
                                        "Porta 0: use 1 a 65535 (9100 na maioria)."));

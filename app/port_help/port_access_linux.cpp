@@ -68,9 +68,15 @@ PortAccess AccessOf(const std::string& path)
         if (IsPortGroup(name))
             result.group = name;
     }
-    if (result.group.empty() && IsPseudoTerminal(info) && info.st_uid != geteuid())
-        result.terminalOwner = NameOf<passwd>(info.st_uid, getpwuid_r, &passwd::pw_name);
     return result;
+}
+
+std::string OtherUsersTerminal(const std::string& path)
+{
+    struct stat info{};
+    if (stat(path.c_str(), &info) != 0 || !IsPseudoTerminal(info) || info.st_uid == geteuid())
+        return {};
+    return NameOf<passwd>(info.st_uid, getpwuid_r, &passwd::pw_name);
 }
 
 }  // namespace rq

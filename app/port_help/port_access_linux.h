@@ -11,9 +11,12 @@ namespace rq {
 // group and mode; nothing is opened. A path that is not there raises no
 // objection. The group is named only where joining it would give the right
 // and nothing beyond ports: a group for ports (IsPortGroup) that may write,
-// and that the user is not in yet. Where none is, a pseudo-terminal of
-// another user names that user.
+// and that the user is not in yet.
 PortAccess AccessOf(const std::string& path);
+
+// The user whose pseudo-terminal path is, when it is another user's (one
+// that user's rq4700-sim made); else empty.
+std::string OtherUsersTerminal(const std::string& path);
 
 // The groups the systems give ports to: dialout and uucp for serial lines,
 // lp for parallel ports and USB printers. Never tty, disk, root and the like,

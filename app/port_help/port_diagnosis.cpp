@@ -63,9 +63,9 @@ std::string CloseThem(const std::vector<PortHolder>& holders)
 
 std::string NoWriteAccess(const PortFacts& facts)
 {
-    if (!facts.access.terminalOwner.empty())
-        return "Sem permissão de escrita: o pseudoterminal pertence ao usuário " +
-               ShownText(facts.access.terminalOwner) + "; inicie o rq4700-sim com o seu usuário.";
+    if (!facts.terminalOwner.empty())
+        return "Sem permissão de escrita: o pseudoterminal pertence ao usuário " + ShownText(facts.terminalOwner) +
+               "; inicie o rq4700-sim com o seu usuário.";
     if (!facts.access.group.empty()) {
         const std::string group = ShownText(facts.access.group);
         return "Sem permissão de escrita: entre no grupo " + group + " (sudo adduser $USER " + group +

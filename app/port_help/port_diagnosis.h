@@ -43,6 +43,7 @@ struct PortFacts {
     std::string meantPort;       // a file whose name looks like a port's: that port (ttyUSB0: /dev/ttyUSB0)
     std::string parentFolder;    // the folder a file that is not there would go in
     PortAccess access;           // of opened, or of parentFolder when opened is not there
+    std::string terminalOwner;   // opened is a pseudo-terminal of another user, the user not allowed: that user
     std::vector<PortHolder> holders;    // other programs that have it open or locked
     std::vector<PresentPort> present;   // for a device that is not there: the ports that are
 };

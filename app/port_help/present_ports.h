@@ -14,7 +14,6 @@ namespace rq {
 struct PortAccess {
     bool writable = true;
     std::string group;  // a group for ports whose members may write it; empty where joining none would help
-    std::string terminalOwner;  // a pseudo-terminal of another user: that user
 };
 
 struct PresentPort {

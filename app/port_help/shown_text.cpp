@@ -45,7 +45,7 @@ std::string ShownText(std::string_view text)
         if (character < 0x80 && IsControl(character))
             shown += "\\x" + Hex(character, 2);
         else if (IsControl(character) || IsFormatControl(character))
-            shown += "\\u" + Hex(character, character > 0xFFFF ? 6 : 4);
+            shown += "\\u" + Hex(character, character > 0xFFFFF ? 6 : character > 0xFFFF ? 5 : 4);
         else
             shown.append(text.substr(at, length));
         at += length;

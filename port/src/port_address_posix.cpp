@@ -146,10 +146,12 @@ std::string MeantPort(const std::string& typed)
     // COM9's; the same for LPT.
     if (HasPortPrefix(typed)) {
         const std::size_t first = typed.find_first_not_of('0', 3);
-        const std::string unpadded = first == std::string::npos ? std::string() : typed.substr(0, 3) + typed.substr(first);
-        if (first > 3 && IsFirstPort(unpadded))
-            return unpadded;
-        const PortDeviceName device = ParsePortDeviceName(typed.c_str());
+        if (first == std::string::npos)
+            return {};
+        const std::string unpadded = typed.substr(0, 3) + typed.substr(first);
+        const PortDeviceName device = ParsePortDeviceName(unpadded.c_str());
+        if (device.number >= 1 && device.number <= 9)
+            return first > 3 ? unpadded : std::string();
         if (device.number < 10 || device.number >= 1000000)
             return {};
         return (device.kind == PortDeviceName::Serial ? "/dev/ttyS" : "/dev/lp") + std::to_string(device.number - 1);
@@ -200,7 +202,9 @@ void Locate(PortAddress& address)
         address.leadsTo = real.string();
     const bool node = exists && (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode));
     address.kind = inDevices || node ? PortAddress::Kind::Device : PortAddress::Kind::File;
-    if (address.kind == PortAddress::Kind::File)
+    // A device's name with spaces at its end is another name, and no device.
+    const bool spaced = !address.typed.empty() && (address.typed.back() == ' ' || address.typed.back() == '\t');
+    if (address.kind == PortAddress::Kind::File || spaced)
         address.meantPort = MeantPort(address.typed);
     if (!exists && inDevices && IsFolder(real.parent_path())) {
         address.refusal = NameRefusal::LandsInDevices;

@@ -52,14 +52,17 @@ TEST_F(CliPosixTest, NamesOtherThanTheFirstNinePortsGoAsTyped)
     const ProgramResult result = Run({"--porta", "COM10", "bipe"});
     EXPECT_EQ(result.status, 0) << result.errors;
     EXPECT_EQ(ReadFile(dir / "COM10"), "\x1B\x07");
-    EXPECT_EQ(result.output, Sent("bipe", 2, "COM10"));
+    EXPECT_EQ(result.output, Sent("bipe", 2, "o arquivo ./COM10 (para a porta, use --porta /dev/ttyS9)"));
 }
 
 TEST_F(CliPosixTest, StandardOutputThatFailsIsReportedOnStandardError)
 {
     const ProgramResult result = Run({"--porta", "", "gaveta"}, OutputTo("/dev/full"));
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.errors, "rq4700-enviar: saída padrão: Disk full. (101)\n");
+    EXPECT_EQ(result.errors, "rq4700-enviar: saída padrão: Disk full. (101)\n"
+                             "  Nome vazio: a saída padrão do programa.\n"
+                             "  Não há espaço no disco ou no sistema de arquivos, ou a cota do usuário acabou.\n"
+                             "  Libere espaço ou escolha outro destino.\n");
 }
 
 // Standard output, a file that may grow to 5 bytes, is the port: two beeps
@@ -75,7 +78,11 @@ const std::string twoBeeps = Sent("bipe", 2, "a saída padrão") + Sent("bipe", 
 
 std::string TooLarge(int round)
 {
-    return "rq4700-enviar: saída padrão: I/O error 223. (223) [bipe, rodada " + std::to_string(round) + " de 5]\n";
+    return "rq4700-enviar: saída padrão: I/O error 223. (223) [bipe, rodada " + std::to_string(round) + " de 5]\n"
+           "  Nome vazio: a saída padrão do programa.\n"
+           "  O arquivo passaria do limite de tamanho do processo (ulimit -f) ou do sistema de arquivos; o programa "
+           "continua.\n"
+           "  Aumente o limite (ulimit -f) ou escolha outro destino.\n";
 }
 
 TEST_F(CliPosixTest, RepeatStopsAtTheFirstFailure)

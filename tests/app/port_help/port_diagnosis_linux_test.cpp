@@ -46,10 +46,10 @@ std::string BeepFailureAsNobody(const std::string& name, const std::string& fold
 }
 
 // Another program that holds path open for writing, and locked, until the
-// end of the scope: a child process named "segura-porta".
+// end of the scope: a child process named name (at most 15 bytes).
 class Holder {
 public:
-    explicit Holder(const std::string& path)
+    explicit Holder(const std::string& path, const std::string& name = "segura-porta") : name_(name)
     {
         int ready[2];
         int release[2];
@@ -60,7 +60,7 @@ public:
             close(ready[0]);
             close(release[1]);  // or the end of the scope would never reach it
             const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-            if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || prctl(PR_SET_NAME, "segura-porta") != 0)
+            if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || prctl(PR_SET_NAME, name.c_str()) != 0)
                 _exit(1);
             char byte = 1;
             if (write(ready[1], &byte, 1) != 1)
@@ -91,12 +91,11 @@ public:
     Holder(const Holder&) = delete;
     Holder& operator=(const Holder&) = delete;
 
-    std::string Says() const
-    {
-        return "segura-porta (processo " + std::to_string(process_) + ")";
-    }
+    std::string Says() const { return name_ + " (processo " + std::to_string(process_) + ")"; }
+    long Process() const { return static_cast<long>(process_); }
 
 private:
+    std::string name_;
     pid_t process_ = -1;
     int release_ = -1;
 };
@@ -188,6 +187,17 @@ TEST_F(PortDiagnosisLinux, PseudoTerminalAnotherProgramHoldsNamesItsHolder)
     EXPECT_EQ(BeepFailure(node), "5: Dispositivo " + node + ".\n" + held);
     EXPECT_EQ(BeepFailure(link), "5: Dispositivo " + link + ", que aponta para " + node + ".\n" + held);
     EXPECT_EQ(terminal.Take(), "") << "nothing may reach a port that is in use";
+}
+
+// A process's name is text from outside: a right-to-left override in it
+// shows as an escape, and cannot turn the process number around.
+TEST_F(PortDiagnosisLinux, HolderWhoseNameWouldReorderTheLineShowsAsEscapes)
+{
+    PseudoTerminal terminal;
+    const std::string node = terminal.DeviceName();
+    const Holder holder(node, "\xE2\x80\xAE" "abc.exe");
+    EXPECT_EQ(BeepFailure(node), "5: Dispositivo " + node + ".\nEm uso por outro programa: \\u202Eabc.exe (processo " +
+                                     std::to_string(holder.Process()) + "). Feche-o e tente de novo.");
 }
 
 // Another user's descriptors cannot be read, but /proc/locks names every

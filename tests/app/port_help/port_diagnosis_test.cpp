@@ -172,7 +172,11 @@ const DiagnosisCase diagnosisCases[] = {
     {"CodeTheTableDoesNotHave", 9999, File("x", "/tmp/x", true), "Arquivo /tmp/x."},
     // Another user's pseudo-terminal: no group would help.
     {"PseudoTerminalOfAnotherUser", 5,
-     With(Device("/dev/pts/3", "/dev/pts/3", true), [](PortFacts& f) { f.access = {false, "", "maria"}; }),
+     With(Device("/dev/pts/3", "/dev/pts/3", true),
+          [](PortFacts& f) {
+              f.access = {false, ""};
+              f.terminalOwner = "maria";
+          }),
      "Dispositivo /dev/pts/3.\n"
      "Sem permissão de escrita: o pseudoterminal pertence ao usuário maria; inicie o rq4700-sim com o seu "
      "usuário."},

@@ -160,6 +160,19 @@ TEST_P(ErrorBoxNetworkTest, NamesThePrinterWhatItDidAndWhatToCheck)
 INSTANTIATE_TEST_SUITE_P(Causes, ErrorBoxNetworkTest, ::testing::ValuesIn(networkCauses),
                          [](const auto& c) { return std::string(c.param.name); });
 
+#ifndef _WIN32
+// A file whose name looks like a port's says, where it fails, which port it
+// likely meant. (On Windows such names are the ports themselves.)
+TEST_F(ErrorBoxDetailTest, FileNamedLikeAPortSaysWhichPortItMeant)
+{
+    const std::string here = std::filesystem::current_path().string();
+    ASSERT_FALSE(Exists(here + "/dev")) << "the test needs a working folder without dev/";
+    EXPECT_EQ(Round("dev/ttyUSB0"), Box("Invalid filename.", "Arquivo " + here + "/dev/ttyUSB0.\nA pasta " + here +
+                                                                  "/dev não existe.\nPara a porta, digite "
+                                                                  "/dev/ttyUSB0."));
+}
+#endif
+
 TEST_F(ErrorBoxDetailTest, MalformedNetworkNameSaysWhatIsWrong)
 {
     EXPECT_EQ(Round("tcp://impressora:0"),

@@ -160,6 +160,42 @@ TEST_P(ErrorBoxNetworkTest, NamesThePrinterWhatItDidAndWhatToCheck)
 INSTANTIATE_TEST_SUITE_P(Causes, ErrorBoxNetworkTest, ::testing::ValuesIn(networkCauses),
                          [](const auto& c) { return std::string(c.param.name); });
 
+// A long path, or a long name with no folder to break at, wraps inside the
+// box: the box stays within the screen's work area, and the detail still
+// reads whole.
+TEST_F(ErrorBoxDetailTest, LongPathWrapsInsideTheBox)
+{
+    const std::string missing = dir / std::string(120, 'p');
+    const std::string deep = missing + "/" + std::string(60, 'q') + "/recibo.bin";
+    const std::string flat = dir / std::string(300, 'x');
+#ifdef _WIN32
+    const std::string tooLong = "O nome tem mais de 259 caracteres.";
+#else
+    const std::string tooLong = "O nome tem mais de 259 bytes.";
+#endif
+    const struct {
+        std::string field;
+        std::string box;
+    } cases[] = {
+        {deep, Box("Invalid filename.",
+                   "Arquivo " + Shown(deep) + ".\nA pasta " + Shown(missing) + " não existe.")},
+        {flat, Box("Invalid filename.", "Arquivo " + Shown(flat) + ".\n" + tooLong)},
+    };
+    const ScreenRect room = window.ScreenRoom();
+    for (const auto& c : cases) {
+        window.SetField(c.field);
+        const auto box = window.WatchForBox();
+        window.Click(ToolCommandNamed("Cut").button);
+        window.DeliverWaiting();
+        EXPECT_EQ(box->Seen(), c.box);
+        const ScreenRect place = box->Place();
+        EXPECT_LE(place.right - place.left, room.right - room.left) << "wider than the screen's work area";
+        EXPECT_GE(place.left, room.left);
+        EXPECT_LE(place.right, room.right);
+        EXPECT_TRUE(box->TextShownWhole()) << "a line cut off at the box's edge";
+    }
+}
+
 #ifndef _WIN32
 // A file whose name looks like a port's says, where it fails, which port it
 // likely meant. (On Windows such names are the ports themselves.)

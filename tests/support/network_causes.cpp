@@ -80,6 +80,13 @@ NetworkScene::~NetworkScene()
         peer_->Join();
 }
 
+std::string SilentServerDetail()
+{
+    return Printer("impressora-rq4700.example:9100") +
+           "\nO servidor de nomes não respondeu em 5 segundos.\n"
+           "Confira a rede, ou digite o endereço da impressora no lugar do nome.";
+}
+
 std::string IndentedLines(const std::string& detail)
 {
     std::string lines;

@@ -68,6 +68,11 @@ private:
     std::string notHere_;
 };
 
+// A name that a name server that never answers is asked for
+// (silent_name_server.h), and what must be said of it.
+inline const std::string silentServerName = "tcp://impressora-rq4700.example";
+std::string SilentServerDetail();
+
 // The detail lines as rq4700-enviar writes them after its first line: each
 // indented by two spaces, each ending the line.
 std::string IndentedLines(const std::string& detail);

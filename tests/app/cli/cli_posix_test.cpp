@@ -12,6 +12,7 @@
 
 #include "cli_cases.h"
 #include "program_run.h"
+#include "silent_name_server.h"
 #include "targets.h"
 
 namespace rq::test {
@@ -53,6 +54,25 @@ TEST_F(CliPosixTest, NamesOtherThanTheFirstNinePortsGoAsTyped)
     EXPECT_EQ(result.status, 0) << result.errors;
     EXPECT_EQ(ReadFile(dir / "COM10"), "\x1B\x07");
     EXPECT_EQ(result.output, Sent("bipe", 2, "o arquivo ./COM10 (para a porta, use --porta /dev/ttyS9)"));
+}
+
+// A name server that never answers, from the copy of the program whose
+// network time limit is short.
+TEST_F(CliPosixTest, NameServerThatNeverAnswersIsSaid)
+{
+    std::string notHere;
+    const std::string answer = AnswerWithSilentNameServer(
+        [this] {
+            ProgramStreams streams;
+            streams.shortNetworkLimit = true;
+            const ProgramResult result = Run({"--porta", silentServerName, "bipe"}, streams);
+            return std::to_string(result.status) + "\n" + result.output + result.errors;
+        },
+        notHere);
+    if (!notHere.empty())
+        GTEST_SKIP() << notHere;
+    EXPECT_EQ(answer, "1\nrq4700-enviar: " + silentServerName + ": I/O error 11002. (11002)\n" +
+                          IndentedLines(SilentServerDetail()));
 }
 
 TEST_F(CliPosixTest, StandardOutputThatFailsIsReportedOnStandardError)

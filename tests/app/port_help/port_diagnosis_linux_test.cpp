@@ -24,6 +24,8 @@
 #include "port/in_out_error.h"
 #include "port_help/port_access_linux.h"
 #include "port_help/port_diagnosis.h"
+#include "network_causes.h"
+#include "silent_name_server.h"
 #include "targets.h"
 
 namespace rq::test {
@@ -160,6 +162,22 @@ TEST_F(PortDiagnosisLinux, WriteAccessAdviceFollowsTheNodesOwnerGroupAndMode)
         EXPECT_EQ(BeepFailureAsNobody(node), "5: Dispositivo " + node + ".\n" + c.advice);
         EXPECT_EQ(terminal.Take(), "");
     }
+}
+
+// A name server that never answers: the lookup gives up at the time limit,
+// and the box says the name server did not answer.
+TEST(PortDiagnosisNetworkLinux, NameServerThatNeverAnswers)
+{
+    std::string notHere;
+    const std::string answer = AnswerWithSilentNameServer(
+        [] {
+            const ShortNetworkLimit limit;
+            return rq::test::BeepFailure(silentServerName, twoPorts);
+        },
+        notHere);
+    if (!notHere.empty())
+        GTEST_SKIP() << notHere;
+    EXPECT_EQ(answer, "11002: " + SilentServerDetail());
 }
 
 TEST(PortGroups, AreTheGroupsMeantForPortsAlone)

@@ -67,8 +67,8 @@ TEST_F(ErrorBoxTest, MissingFolderShowsTheErrorAndTheWindowGoesOn)
         // characters no file name may hold).
 #ifdef _WIN32
         {"MissingFolderWithMarkup", "<b>x", "<b>x/port.bin", "I/O error 123.",
-         "\nO nome tem um caractere que o Windows não aceita (? * | \" < > ou um caractere de controle): "
-         "digite-o sem ele."},
+         "\nO nome tem um caractere que nenhum nome do Windows aceita (? * | \" < > ou um caractere de controle).\n"
+         "Digite o nome sem ele."},
 #else
         {"MissingFolderWithMarkup", "<b>x", "<b>x/port.bin", "Invalid filename.",
          "\nA pasta {folder} não existe."},

@@ -1,5 +1,9 @@
 #include "network_causes.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace rq::test {
 
 namespace {
@@ -29,6 +33,19 @@ const std::string noRouteCheck =
 
 std::string Printer(const std::string& peer) { return "Impressora na rede " + peer + "."; }
 
+// Wine's server takes away a reset that comes while the close waits, and the
+// program sees a normal end; which comes first, the reset or the close, is
+// up to the systems there. Windows itself reports it.
+bool UnderWine()
+{
+#ifdef _WIN32
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+#else
+    return false;
+#endif
+}
+
 }  // namespace
 
 NetworkScene::NetworkScene(NetworkCause cause, bool shortenHere)
@@ -48,11 +65,15 @@ NetworkScene::NetworkScene(NetworkCause cause, bool shortenHere)
         break;
     case NetworkCause::Reset:
     case NetworkCause::ClosedEarly:
+        code_ = 10054;
+        if (UnderWine()) {
+            notHere_ = "Wine may take away the printer's reset while the close waits, and the action ends well";
+            break;
+        }
         if (cause == NetworkCause::Reset)
             peer_ = std::make_unique<LoopbackPeer>([](PeerConnection& connection) { connection.Reset(); });
         else
             peer_ = std::make_unique<LoopbackPeer>([](PeerConnection& connection) { connection.Close(); });
-        code_ = 10054;
         detail_ = loopback(peer_->Port()) + "\n" + endedCause + "\n" + endedCheck;
         break;
     case NetworkCause::NoAnswer:

@@ -1,5 +1,6 @@
 #include "run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <string>
@@ -7,6 +8,8 @@
 #include "console.h"
 #include "error_display.h"
 #include "port/in_out_error.h"
+#include "port_help/port_diagnosis.h"
+#include "port_help/shown_text.h"
 #include "printer/port_action.h"
 
 namespace rq::cli {
@@ -23,12 +26,21 @@ std::string Count(unsigned long long count, const char* one, const char* many)
 }
 
 // Where the name led, as the channel read it: the name, and the device the
-// system got if that is another name.
+// system got if that is another name; for a file whose name looks like a
+// port's, the file and the port it likely meant.
 std::string Destination(const PortAddress& address)
 {
     if (address.kind == PortAddress::Kind::StandardOutput)
         return "a saída padrão";
-    return address.Mapped() ? address.typed + " (" + address.system + ")" : address.typed;
+    if (address.kind == PortAddress::Kind::File && !address.meantPort.empty()) {
+        const std::string& typed = address.typed;
+        std::string file = (typed.front() == '/' ? "" : "./") + typed;
+        if (typed.find_first_of(" \t") != std::string::npos)
+            file = "\"" + file + "\"";
+        return "o arquivo " + ShownText(file) + " (para a porta, use --porta " + ShownText(address.meantPort) + ")";
+    }
+    return address.Mapped() ? ShownText(address.typed) + " (" + ShownText(address.system) + ")"
+                            : ShownText(address.typed);
 }
 
 // The error being handled, as the error box would say it.
@@ -42,6 +54,27 @@ std::string ErrorText()
         return ErrorBoxText(error.Message());
     } catch (const std::exception& error) {
         return ErrorBoxText(error.what());
+    }
+}
+
+// The lines the error box shows beneath its first for the error being
+// handled, each indented on a line of its own; none for an error that is no
+// port's failure.
+std::string DetailLines()
+{
+    try {
+        throw;
+    } catch (const EInOutError& error) {
+        std::string lines;
+        const std::string detail = PortDiagnosis(error, PresentPorts);
+        for (std::size_t start = 0; start < detail.size();) {
+            const std::size_t end = std::min(detail.find('\n', start), detail.size());
+            lines += "\n  " + detail.substr(start, end - start);
+            start = end + 1;
+        }
+        return lines;
+    } catch (...) {
+        return {};
     }
 }
 
@@ -119,8 +152,8 @@ private:
             action.send(arguments_.portName);
         } catch (const std::exception&) {
             ++failed_;
-            const std::string name = arguments_.portName.empty() ? "saída padrão" : arguments_.portName;
-            Say(Stream::Error, program + name + ": " + ErrorText() + Where(action));
+            const std::string name = arguments_.portName.empty() ? "saída padrão" : ShownText(arguments_.portName);
+            Say(Stream::Error, program + name + ": " + ErrorText() + Where(action) + DetailLines());
             return arguments_.keepGoing;
         }
         ++sent_;

@@ -3,17 +3,19 @@
 #include <algorithm>
 #include <cctype>
 
+#include "port_help/shown_text.h"
+
 namespace rq {
 
 std::string SuggestionLine(const PresentPort& port)
 {
-    std::string line = port.name;
+    std::string line = ShownText(port.name);
     if (!port.description.empty())
-        line += " - " + port.description;
+        line += " - " + ShownText(port.description);
     if (!port.access.writable) {
         line += " - sem permissão de escrita";
         if (!port.access.group.empty())
-            line += " (grupo " + port.access.group + ")";
+            line += " (grupo " + ShownText(port.access.group) + ")";
     }
     return line;
 }

@@ -1,7 +1,7 @@
 // Windows' files, devices and standard output, by their handles.
 
+#include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
@@ -113,17 +113,66 @@ private:
     TargetKind kind_;
 };
 
+bool IsSeparator(wchar_t character) { return character == L'\\' || character == L'/'; }
+
+// Where the folders of a full path begin, and where the share of a network
+// path ends (\\server\share, \\?\UNC\server\share), 0 for a path on a drive.
+// The standard library here reads a share as two folders.
+struct PathRoot {
+    std::size_t folders = 0;
+    std::size_t shareEnd = 0;
+};
+
+PathRoot RootOf(const std::wstring& full)
+{
+    constexpr std::wstring_view longShare = L"\\\\?\\UNC\\";
+    constexpr std::wstring_view longPath = L"\\\\?\\";
+    std::size_t start = 0;
+    bool share = false;
+    if (full.compare(0, longShare.size(), longShare) == 0) {
+        start = longShare.size();
+        share = true;
+    } else if (full.compare(0, longPath.size(), longPath) == 0) {
+        start = longPath.size();
+    } else if (full.size() > 2 && IsSeparator(full[0]) && IsSeparator(full[1])) {
+        start = 2;
+        share = true;
+    }
+    if (!share)
+        return {std::min(start + 3, full.size()), 0};  // "C:\"
+    std::size_t end = start;
+    for (int part = 0; part < 2 && end < full.size(); ++part) {
+        end = part == 0 ? end : end + 1;
+        while (end < full.size() && !IsSeparator(full[end]))
+            ++end;
+    }
+    return {std::min(end + 1, full.size()), end};
+}
+
+bool IsFolder(const std::wstring& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 // The first folder on the way to a full path that is not there, or is no
-// folder.
+// folder; or the share it is on, when that is not found.
 void FindMissingFolder(const std::string& path, SystemSaid& said)
 {
-    const std::filesystem::path full(WideFromUtf8(path));
-    std::filesystem::path folder = full.root_path();
-    for (const std::filesystem::path& part : full.parent_path().relative_path()) {
-        folder /= part;
+    const std::wstring full = WideFromUtf8(path);
+    const PathRoot root = RootOf(full);
+    if (root.shareEnd > 0 && !IsFolder(full.substr(0, root.shareEnd) + L"\\")) {
+        said.missingFolder = Utf8FromWide(full.substr(0, root.shareEnd));
+        said.missingShare = true;
+        return;
+    }
+    for (std::size_t at = root.folders; at < full.size(); ++at) {
+        if (!IsSeparator(full[at]))
+            continue;
+        const std::wstring folder = full.substr(0, at);
         const DWORD attributes = GetFileAttributesW(folder.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            said.missingFolder = Utf8FromWide(folder.native());
+            said.missingFolder = Utf8FromWide(folder);
             said.fileInTheWay = attributes != INVALID_FILE_ATTRIBUTES;
             return;
         }
@@ -148,7 +197,9 @@ int OpenForOutput(const PortAddress& address, TargetPtr& target, SystemSaid& sai
                                       device ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const int error = LastErrorCode();
-        if (error == code::PathNotFound && !device) {
+        const bool notFound = error == code::PathNotFound || error == code::NetworkPathNotFound ||
+                              error == code::NetworkNameNotFound;
+        if (notFound && !device) {
             try {
                 FindMissingFolder(address.path, said);
             } catch (const std::bad_alloc&) {

@@ -14,6 +14,7 @@
 #include "network_time_limit.h"
 #include "port/in_out_error.h"
 #include "port/port_channel.h"
+#include "short_network_limit.h"
 #include "targets.h"
 
 #ifdef _WIN32
@@ -100,15 +101,7 @@ const std::vector<std::string> threeStatements = {"\x1B\x40", "Linha 1\r\n", std
 
 using NetworkTest = rq::test::NetworkTest;
 
-// The cases that wait the network's limit out shorten it, so that each takes
-// a fraction of a second; the program's own limit is back afterwards.
-class ShortNetworkLimit {
-public:
-    ShortNetworkLimit() { rq::os::SetNetworkTimeLimit(std::chrono::milliseconds(300)); }
-    ~ShortNetworkLimit() { rq::os::SetNetworkTimeLimit(std::chrono::milliseconds(0)); }
-    ShortNetworkLimit(const ShortNetworkLimit&) = delete;
-    ShortNetworkLimit& operator=(const ShortNetworkLimit&) = delete;
-};
+using rq::test::ShortNetworkLimit;
 
 TEST(NetworkTimeLimit, IsFiveSecondsUnlessATestShortensIt)
 {

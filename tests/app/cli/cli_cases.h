@@ -5,6 +5,8 @@
 // out), the receipt as it must arrive, the usage and the report line, all
 // written out by hand.
 
+#include <algorithm>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "first_receipt.h"
+#include "network_causes.h"
 #include "program_run.h"
 #include "targets.h"
 #include "tool_commands.h"
@@ -52,6 +55,28 @@ inline std::string Sent(const std::string& description, std::size_t count, const
 {
     return description + ": " + std::to_string(count) + (count == 1 ? " byte enviado" : " bytes enviados") +
            " para " + where + "\n";
+}
+
+// A path as the system writes it in a full path.
+inline std::string Shown(const std::string& path)
+{
+    return std::filesystem::u8path(path).make_preferred().u8string();
+}
+
+// What rq4700-enviar says after a failure's first line, with the line of the
+// ports present, which are this machine's, as "  {portas}".
+inline std::string WithPortsPresentMarked(const std::string& errors)
+{
+    std::string marked;
+    for (std::size_t start = 0; start < errors.size();) {
+        const std::size_t end = std::min(errors.find('\n', start), errors.size());
+        const std::string line = errors.substr(start, end - start);
+        const bool present = line.rfind("  Portas encontradas: ", 0) == 0 ||
+                             line == "  Nenhuma porta encontrada neste computador.";
+        marked += (present ? "  {portas}" : line) + (end < errors.size() ? "\n" : "");
+        start = end + 1;
+    }
+    return marked;
 }
 
 inline const std::string usageLines =

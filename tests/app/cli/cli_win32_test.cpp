@@ -52,7 +52,11 @@ protected:
 
     std::string Busy(int round) const
     {
-        return "rq4700-enviar: " + name + ": I/O error 231. (231) [bipe, rodada " + std::to_string(round) + " de 5]\n";
+        return "rq4700-enviar: " + name + ": I/O error 231. (231) [bipe, rodada " + std::to_string(round) +
+               " de 5]\n"
+               "  Dispositivo " + name + ".\n"
+               "  Um pipe nomeado sem instância livre: outro programa o está usando.\n"
+               "  Tente de novo quando esse programa o liberar.\n";
     }
 
     const std::string name = "\\\\.\\pipe\\rq4700-cli-test-" + std::to_string(GetCurrentProcessId());
@@ -95,7 +99,9 @@ TEST_F(CliTest, NameBeyondTheCodePageNamesExactlyThatFile)
         EXPECT_EQ(Hex(ReadFile(WidePath(dir.Path()) + L"\\" + name)), HexOf("Beep")) << Utf8Name(name);
     }
     const ProgramResult missing = Run({"--porta", "\u0141\u00F3d\u017A/port.bin", "bipe"});
-    EXPECT_EQ(missing.errors, "rq4700-enviar: \u0141\u00F3d\u017A/port.bin: Invalid filename. (3)\n");
+    EXPECT_EQ(missing.errors, "rq4700-enviar: \u0141\u00F3d\u017A/port.bin: Invalid filename. (3)\n"
+                              "  Arquivo " + Shown(dir / "\u0141\u00F3d\u017A/port.bin") + ".\n"
+                              "  A pasta " + Shown(dir / "\u0141\u00F3d\u017A") + " não existe.\n");
     EXPECT_EQ(FolderNames(dir.Path()), std::set<std::wstring>(std::begin(names), std::end(names)));
 }
 

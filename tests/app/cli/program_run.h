@@ -14,6 +14,7 @@ struct ProgramStreams {
     std::string outputFile;  // standard output opened on this file (created
                              // empty), instead of captured
     bool noOutput = false;   // started with no standard output at all
+    bool shortNetworkLimit = false;  // the program's copy whose network time limit is 0.3 s
 #ifndef _WIN32
     std::string errorDevice;  // standard error opened on this device (a
                               // terminal), instead of captured

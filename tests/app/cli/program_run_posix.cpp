@@ -94,7 +94,7 @@ ProgramResult RunProgram(const std::vector<std::string>& arguments, const Progra
         (errors = open(streams.errorDevice.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC)) < 0)
         Fail("open " + streams.errorDevice);
 
-    std::string program = RQ_CLI_PROGRAM;
+    std::string program = streams.shortNetworkLimit ? RQ_CLI_SHORT_LIMIT_PROGRAM : RQ_CLI_PROGRAM;
     std::vector<char*> argv{program.data()};
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));

@@ -58,7 +58,8 @@ ProgramResult RunProgram(const std::vector<std::string>& arguments, const Progra
     const HANDLE output = streams.noOutput ? nullptr : Inheritable(outputPath);
     const HANDLE errors = Inheritable(capture / "errors.txt");
 
-    std::string commandLine = Quoted(RQ_CLI_PROGRAM);
+    const std::string program = streams.shortNetworkLimit ? RQ_CLI_SHORT_LIMIT_PROGRAM : RQ_CLI_PROGRAM;
+    std::string commandLine = Quoted(program);
     for (const std::string& argument : arguments)
         commandLine += " " + Quoted(argument);
     // The command line as a shell hands it over: in UTF-16.
@@ -70,7 +71,7 @@ ProgramResult RunProgram(const std::vector<std::string>& arguments, const Progra
     startup.hStdOutput = output;
     startup.hStdError = errors;
     PROCESS_INFORMATION child{};
-    const BOOL started = CreateProcessW(WideFromUtf8(RQ_CLI_PROGRAM).c_str(), wideCommandLine.data(), nullptr,
+    const BOOL started = CreateProcessW(WideFromUtf8(program).c_str(), wideCommandLine.data(), nullptr,
                                         nullptr, TRUE, DETACHED_PROCESS, nullptr,
                                         folder.empty() ? nullptr : folder.c_str(), &startup, &child);
     const DWORD startError = GetLastError();
@@ -78,7 +79,7 @@ ProgramResult RunProgram(const std::vector<std::string>& arguments, const Progra
         CloseHandle(output);
     CloseHandle(errors);
     if (!started)
-        throw std::runtime_error("cannot start " RQ_CLI_PROGRAM ": error " + std::to_string(startError));
+        throw std::runtime_error("cannot start " + program + ": error " + std::to_string(startError));
 
     WaitForSingleObject(child.hProcess, INFINITE);
     DWORD status = 0;

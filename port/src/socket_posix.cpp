@@ -17,6 +17,7 @@
 
 #include "errno_codes.h"
 #include "port/error_codes.h"
+#include "port/interruption.h"
 #include "address_lookup.h"
 
 namespace rq::os::sockets {
@@ -83,6 +84,8 @@ int WaitFor(Handle socket, Readiness readiness, Clock::time_point deadline) noex
             return code::TimedOut;
         if (errno != EINTR)
             return CodeForSocketErrno(errno);
+        if (InterruptionRequested())
+            return code::OperationAborted;
     }
 }
 
@@ -110,18 +113,18 @@ int Receive(Handle socket, unsigned char* bytes, std::size_t size, std::size_t& 
     return Transfer([&] { return recv(Fd(socket), bytes, size, 0); }, received);
 }
 
-bool Unacknowledged(Handle socket, long& count) noexcept
+// The bytes sent and not yet acknowledged, the end of the data counted as
+// one.
+Acknowledgement Acknowledged(Handle socket) noexcept
 {
 #ifdef SIOCOUTQ
     int unacknowledged = 0;
     if (ioctl(Fd(socket), SIOCOUTQ, &unacknowledged) != 0)
-        return false;
-    count = unacknowledged;
-    return true;
+        return Acknowledgement::Unknown;
+    return unacknowledged == 0 ? Acknowledgement::All : Acknowledgement::NotAll;
 #else
     (void)socket;
-    (void)count;
-    return false;
+    return Acknowledgement::Unknown;
 #endif
 }
 

@@ -62,23 +62,33 @@ int Told(int error, PortStep step, const std::string& address, SystemSaid& said,
 
 // getaddrinfo waits for the name server as long as the system's resolver
 // settings say, which can be far longer than the limit; a name lookup runs
-// on a thread of its own, and is given up on at the deadline. An address
-// needs no lookup and is converted here and now.
+// on a thread of its own, and is given up on at the deadline. It goes on
+// meanwhile, and a later open of the same name waits for it rather than
+// start another: clicks on a name whose server does not answer leave one
+// lookup running, not one per click. An address needs no lookup and is
+// converted here and now.
 int LookUp(const NetworkPeer& peer, Clock::time_point deadline, std::vector<sockets::Address>& addresses)
 {
     if (NeverResolves(peer.host))
         return code::HostNotFound;
-    const auto lookUp = [host = peer.host, port = peer.port, numeric = peer.numeric] {
-        return sockets::LookUp(host, port, numeric);
+    const auto lookUp = [host = peer.host, port = peer.port, numeric = peer.numeric]() noexcept {
+        try {
+            return sockets::LookUp(host, port, numeric);
+        } catch (const std::bad_alloc&) {
+            sockets::LookUpResult failed;
+            failed.error = code::NotEnoughMemory;
+            return failed;
+        }
     };
     sockets::LookUpResult result;
     if (peer.numeric) {
         result = lookUp();
     } else {
         const auto discard = [](sockets::LookUpResult&) {};
-        switch (CallBefore(deadline, lookUp, discard, result)) {
+        switch (CallBefore(peer.Text(), deadline, lookUp, discard, InterruptionRequested, result)) {
         case CallOutcome::Done: break;
         case CallOutcome::TimedOut: return code::NameServerNoAnswer;
+        case CallOutcome::GaveUp: return code::OperationAborted;
         case CallOutcome::NoThread: return code::NotEnoughMemory;
         }
     }

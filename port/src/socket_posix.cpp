@@ -8,6 +8,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -47,8 +49,22 @@ int Transfer(Call call, std::size_t& done) noexcept
 
 int Start() noexcept { return 0; }
 
+// The signals that end a program are kept from the lookup's own thread: each
+// must reach the thread that waits for it, and cut that wait short.
 LookUpResult LookUp(const std::string& host, unsigned port, bool numeric)
 {
+    struct EndingSignalsHeld {
+        sigset_t previous;
+        EndingSignalsHeld() noexcept
+        {
+            sigset_t ending;
+            sigemptyset(&ending);
+            for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM})
+                sigaddset(&ending, signal);
+            pthread_sigmask(SIG_BLOCK, &ending, &previous);
+        }
+        ~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
+    } held;
     return LookUpAddresses(host, port, numeric, [](int error) { return CodeForResolverError(error, errno); });
 }
 

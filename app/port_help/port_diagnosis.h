@@ -42,6 +42,8 @@ struct PortFacts {
     std::string parentFolder;    // the folder a file that is not there would go in
     PortAccess access;           // of opened, or of parentFolder when opened is not there
     std::vector<PortHolder> holders;    // other programs that have it open or locked
+    std::string lockFile;        // a serial tool's lock file that claims the line...
+    PortHolder lockHolder;       // ...and the live process it names
     std::vector<PresentPort> present;   // for a device that is not there: the ports that are
 };
 

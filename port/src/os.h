@@ -16,7 +16,9 @@ namespace rq::os {
 // Opens a file or device address that was not refused, by its system name,
 // for writing: a missing file is created, an existing one emptied; others
 // may read it but not write it meanwhile. A device is opened as the device
-// it is: never created, and held for this program alone.
+// it is: never created, and a port (a terminal, a printer's or parallel
+// port's node) held for this program alone; a device every program shares,
+// such as /dev/null, is not held.
 int OpenForOutput(const PortAddress& address, TargetPtr& target, SystemSaid& said) noexcept;
 
 // A TCP connection to a printer on the network (a network address), made

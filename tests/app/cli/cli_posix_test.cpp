@@ -95,6 +95,19 @@ TEST_F(CliPosixTest, RepeatGoesOnAfterFailuresWhenAskedAndCountsThem)
               twoBeeps + TooLarge(3) + TooLarge(4) + TooLarge(5) + "rq4700-enviar: 2 de 5 ações enviadas, 3 falharam\n");
 }
 
+// /dev/null is every program's: two soaks to it at once both go through,
+// whichever opens it while the other has it open.
+TEST_F(CliPosixTest, TwoSoaksToDevNullAtOnceBothSucceed)
+{
+    const std::vector<std::string> soak = {"--porta", "/dev/null", "--repetir", "300", "--quieto", "bipe"};
+    ProgramResult other;
+    std::thread alongside([&] { other = Run(soak); });
+    const ProgramResult one = Run(soak);
+    alongside.join();
+    EXPECT_EQ(one.status, 0) << one.errors;
+    EXPECT_EQ(other.status, 0) << other.errors;
+}
+
 TEST_F(CliPosixTest, ProgressLineOnlyWhenALongRunHasATerminal)
 {
     // The first beep waits for room in a full FIFO, which the test makes

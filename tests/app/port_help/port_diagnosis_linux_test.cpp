@@ -21,6 +21,7 @@
 #include "beep_failure.h"
 #include "port/in_out_error.h"
 #include "port_help/port_diagnosis.h"
+#include "serial_lock_folder.h"
 #include "targets.h"
 
 namespace rq::test {
@@ -88,6 +89,7 @@ public:
     Holder(const Holder&) = delete;
     Holder& operator=(const Holder&) = delete;
 
+    pid_t Process() const { return process_; }
     std::string Says() const
     {
         return "segura-porta (processo " + std::to_string(process_) + ")";
@@ -154,6 +156,25 @@ TEST_F(PortDiagnosisLinux, ProgramOfAnotherUserIsFoundByItsLock)
     const Holder holder(node);
     EXPECT_EQ(BeepFailureAsNobody(node), "5: Dispositivo " + node + ".\nEm uso por outro programa: " +
                                              holder.Says() + ". Feche-o e tente de novo.");
+}
+
+// A serial tool's lock file, in a lock folder of the test's own, names a
+// process that has nothing open: the detail names the file and the process.
+TEST_F(PortDiagnosisLinux, LineWithALiveLockFileNamesTheFileAndItsProcess)
+{
+    PseudoTerminal terminal;
+    const std::string node = terminal.DeviceName();
+    const TempDir locks;
+    rq::os::SetSerialLockFolder(locks.Path().c_str());
+    const std::string lock = locks / ("LCK.." + node.substr(node.rfind('/') + 1));
+    const std::string elsewhere = dir / "elsewhere";
+    WriteFile(elsewhere, "");
+    const Holder holder(elsewhere);
+    WriteFile(lock, std::to_string(holder.Process()) + "\n");
+    const std::string detail = BeepFailure(node);
+    rq::os::SetSerialLockFolder(nullptr);
+    EXPECT_EQ(detail, "5: Dispositivo " + node + ".\nEm uso por outro programa: " + holder.Says() +
+                          ", pelo arquivo de bloqueio " + lock + ". Feche-o e tente de novo.");
 }
 
 TEST_F(PortDiagnosisLinux, MissingDeviceListsThePortsPresent)

@@ -17,6 +17,7 @@
 
 #include "errno_codes.h"
 #include "port/error_codes.h"
+#include "port/interruption.h"
 #include "serial_line_posix.h"
 #include "serial_lock_folder.h"
 
@@ -38,6 +39,18 @@ int SetTerminal(int fd, const termios& settings)
     return tcsetattr(fd, TCSANOW, &settings) == 0 ? 0 : CodeForErrno(errno);
 }
 
+// When the program is ending on a signal, what the line still holds is
+// dropped instead of waited for: a line stalled by flow control would never
+// send it, and would hold the close as well.
+int Discard(int fd)
+{
+    int held = 0;
+    if (ioctl(fd, TIOCOUTQ, &held) != 0 || held <= 0)
+        return 0;
+    tcflush(fd, TCOFLUSH);
+    return code::OperationAborted;
+}
+
 // Some drivers drop what they still hold when the line is closed, the cut
 // with it: Close first waits until the line has sent everything. A line that
 // has hung up fails at once, and a pseudo-terminal keeps nothing back, so a
@@ -45,11 +58,13 @@ int SetTerminal(int fd, const termios& settings)
 int Drain(int fd)
 {
     const HeldSignal stop(SIGTTOU);
-    while (tcdrain(fd) != 0) {
+    while (!InterruptionRequested()) {
+        if (tcdrain(fd) == 0)
+            return 0;
         if (errno != EINTR)
             return CodeForErrno(errno);
     }
-    return 0;
+    return Discard(fd);
 }
 
 // Serial tools mark a line as theirs with a lock file named after the device

@@ -22,6 +22,7 @@
 #include "errno_codes.h"
 #include "os.h"
 #include "port/error_codes.h"
+#include "port/interruption.h"
 #include "serial_line_posix.h"
 
 namespace rq::os {
@@ -181,6 +182,8 @@ int OpenDescriptor(const PortAddress& address, int& fd, SystemSaid& said)
     return error;
 }
 
+// A write that a signal cut short is made again, unless the program is
+// ending on it (interruption.h): then what is left of it is given up.
 int WriteAll(int fd, const unsigned char* bytes, std::size_t count)
 {
     while (count > 0) {
@@ -198,6 +201,8 @@ int WriteAll(int fd, const unsigned char* bytes, std::size_t count)
         } else if (errno != EINTR) {
             return CodeForErrno(errno);
         }
+        if (count > 0 && InterruptionRequested())
+            return code::OperationAborted;
     }
     return 0;
 }

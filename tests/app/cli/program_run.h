@@ -18,6 +18,7 @@ struct ProgramStreams {
     std::string errorDevice;  // standard error opened on this device (a
                               // terminal), instead of captured
     long fileSizeLimit = -1;  // RLIMIT_FSIZE, with SIGXFSZ ignored
+    int ignoredSignal = 0;    // started with this signal ignored, as nohup does
 #endif
 };
 
@@ -30,5 +31,32 @@ struct ProgramResult {
 // Arguments are UTF-8 text (on Windows handed over in UTF-16, as a shell
 // does). Line ends come back as LF on every system.
 ProgramResult RunProgram(const std::vector<std::string>& arguments, const ProgramStreams& streams = {});
+
+#ifndef _WIN32
+// The program started and left running, for a case that signals it midway.
+// A program still running when the object goes is killed.
+class StartedProgram {
+public:
+    StartedProgram(const std::vector<std::string>& arguments, const ProgramStreams& streams = {});
+    ~StartedProgram();
+    StartedProgram(const StartedProgram&) = delete;
+    StartedProgram& operator=(const StartedProgram&) = delete;
+
+    int Process() const { return child_; }
+    // The state letter of /proc/PID/stat: 'S' while it sleeps in a call.
+    char State() const;
+    void Signal(int number) const;
+    // Waits for its end, reading what it says meanwhile. One that is still
+    // running after patience milliseconds (half a minute unless told; -1 for
+    // no end), which a case that goes wrong may leave, is killed, so that
+    // the suite is not held: status -1 then.
+    ProgramResult Wait(int patience = 30000);
+
+private:
+    int child_ = -1;
+    int outputPipe_ = -1;
+    int errorPipe_ = -1;
+};
+#endif
 
 }  // namespace rq::test

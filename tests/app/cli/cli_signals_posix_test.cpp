@@ -16,6 +16,8 @@
 #include <unistd.h>
 
 #include "cli_cases.h"
+#include "loopback_peer.h"
+#include "name_server.h"
 #include "program_run.h"
 #include "targets.h"
 
@@ -133,6 +135,35 @@ TEST_F(CliTest, StalledLineIsLetGoAsFound)
     ExpectTheLineAsFound(terminal, found);
     terminal.SendFromTheOtherEnd("\x11");
     EXPECT_EQ(Hex(terminal.Take()), "") << "the statement was not abandoned";
+}
+
+// The waits for a printer on the network end as well: for its connection
+// (a listener whose queue is full answers none), and for a name server that
+// never answers (one of the test's own, in namespaces of its own). Left
+// alone, each would end at the limit with status 1.
+TEST_F(CliTest, NetworkWaitsEndOnTheSignal)
+{
+    LoopbackPort full(0);
+    full.FillQueue();
+    StartedProgram connecting({"--porta", full.Name(), "bipe"}, InFolder(dir));
+    while (connecting.State() != 'S')
+        usleep(1000);
+    connecting.Signal(SIGINT);
+    const ProgramResult connected = connecting.Wait();
+    EXPECT_EQ(connected.status, 130) << connected.errors;
+    EXPECT_EQ(connected.errors, "rq4700-enviar: interrompido; 0 ações enviadas\n");
+
+    const std::string lookedUp = AnswerWithSilentNameServer("", 30, [this] {
+        StartedProgram program({"--porta", "tcp://impressora-muda.exemplo", "bipe"}, InFolder(dir));
+        while (program.State() != 'S')
+            usleep(1000);
+        program.Signal(SIGTERM);
+        const ProgramResult result = program.Wait();
+        return std::to_string(result.status) + " " + result.errors;
+    });
+    if (lookedUp.rfind(noNamespace, 0) == 0)
+        GTEST_SKIP() << lookedUp;
+    EXPECT_EQ(lookedUp, "143 rq4700-enviar: interrompido; 0 ações enviadas\n");
 }
 
 // Started with the hang-up ignored, as nohup starts it, it keeps going: the

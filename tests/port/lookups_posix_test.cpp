@@ -70,26 +70,29 @@ TEST(LookupTest, OpensOfANameWhoseServerIsSilentShareOneLookup)
     EXPECT_LE(descriptors, 2) << answer;
 }
 
-// Without a descriptor left, the lookup of a name in the hosts file cannot
-// read the system's settings nor that file, and the resolver answers that
-// the name is not known.
+// Without a descriptor left, a lookup that must read the system's settings
+// again (they changed since the last one) cannot, and the resolver answers
+// that the name is not known.
 TEST(LookupTest, LookupWithoutDescriptorsIsTooManyOpenFiles)
 {
-    const std::string hosts = "127.0.0.1 impressora-local\n";
-    const std::string name = "tcp://impressora-local:9";
-    const std::string known =
-        rq::test::AnswerWithSilentNameServer(hosts, 1, [&] { return std::to_string(OpenCode(name)); });
-    ANSWER_OR_SKIP(known);
-    EXPECT_EQ(known, "10061") << "the name is known, and refused on its port";
-    const std::string exhausted = rq::test::AnswerWithSilentNameServer(hosts, 1, [&] {
+    const std::string answer = rq::test::AnswerWithSilentNameServer("127.0.0.1 impressora-local\n", 1, [] {
+        // Known, and refused on its port, while there are descriptors. Twice:
+        // the sanitizers' run-time checks the type behind a pointer with
+        // descriptors of its own, unless it has checked that type before,
+        // and the second failure lets go of the first one's facts.
+        const std::string known = std::to_string(OpenCode("tcp://impressora-local:9"));
+        OpenCode("tcp://impressora-local:9");
+        if (!rq::test::RenewNameSettings())
+            return std::string("cannot renew the settings");
         const rlimit few{32, 32};
         if (setrlimit(RLIMIT_NOFILE, &few) != 0)
             return std::string("setrlimit");
         while (dup(0) >= 0) {
         }
-        return std::to_string(OpenCode(name));
+        return known + " " + std::to_string(OpenCode("tcp://impressora-local:9"));
     });
-    EXPECT_EQ(exhausted, "4");
+    ANSWER_OR_SKIP(answer);
+    EXPECT_EQ(answer, "10061 4");
 }
 
 }  // namespace

@@ -22,6 +22,11 @@ std::string AnswerWithSilentNameServer(const std::string& hosts, int resolverTim
 
 constexpr const char* noNamespace = "no namespace: ";
 
+// In such a child: /etc/nsswitch.conf written anew, the same settings in a
+// new file, as an administrator's change makes it, so that the next lookup
+// reads the settings again. False when it cannot.
+bool RenewNameSettings();
+
 // The threads this process runs now.
 int ThreadCount();
 

@@ -73,8 +73,14 @@ std::string StartSilentNameServer()
     return {};  // open until the child ends
 }
 
+constexpr const char* nameSettings = "hosts: files dns\n";
+
+// The child's files, for RenewNameSettings.
+std::string filesFolder;
+
 std::string SetUp(const TempDir& files, const std::string& hosts, int resolverTimeout)
 {
+    filesFolder = files.Path();
     if (std::string problem = EnterNamespaces(); !problem.empty())
         return noNamespace + problem;
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
@@ -86,7 +92,7 @@ std::string SetUp(const TempDir& files, const std::string& hosts, int resolverTi
         {"resolv.conf",
          "nameserver 127.0.0.1\noptions timeout:" + std::to_string(resolverTimeout) + " attempts:1\n"},
         {"hosts", hosts},
-        {"nsswitch.conf", "hosts: files dns\n"},
+        {"nsswitch.conf", nameSettings},
     };
     for (const auto& file : own) {
         const std::string path = files / file.name;
@@ -112,6 +118,13 @@ std::string AnswerWithSilentNameServer(const std::string& hosts, int resolverTim
             return problem;
         return body();
     });
+}
+
+bool RenewNameSettings()
+{
+    const std::string path = filesFolder + "/nsswitch.conf.renewed";
+    return !filesFolder.empty() && WriteText(path, nameSettings) &&
+           mount(path.c_str(), "/etc/nsswitch.conf", nullptr, MS_BIND, nullptr) == 0;
 }
 
 int ThreadCount()

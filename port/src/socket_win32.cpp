@@ -25,6 +25,12 @@ int SocketCode(int error) noexcept
     return error == WSAENOTCONN || error == WSAESHUTDOWN ? code::ConnectionReset : error;
 }
 
+int CodeOfLastError() noexcept
+{
+    const DWORD error = GetLastError();
+    return error == ERROR_SUCCESS ? code::GeneralFailure : static_cast<int>(error);
+}
+
 int LastSocketCode() noexcept
 {
     const int error = WSAGetLastError();
@@ -57,12 +63,35 @@ LookUpResult LookUp(const std::string& host, unsigned port, bool numeric)
     return LookUpAddresses(host, port, numeric, [](int error) { return error; });
 }
 
+// Not inherited: a program the user starts meanwhile must not keep the
+// printer's connection open. Windows 7 before its first service pack
+// refuses the flag that says so (WSAEINVAL): there the socket is made
+// without it, and made not inheritable at once after.
+SOCKET NotInheritedSocket(const Address& address, int& error) noexcept
+{
+    error = 0;
+    SOCKET made = WSASocketW(address.family, address.type, address.protocol, nullptr, 0,
+                             WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+    if (made == INVALID_SOCKET && WSAGetLastError() == WSAEINVAL) {
+        made = WSASocketW(address.family, address.type, address.protocol, nullptr, 0, WSA_FLAG_OVERLAPPED);
+        if (made != INVALID_SOCKET &&
+            !SetHandleInformation(reinterpret_cast<HANDLE>(made), HANDLE_FLAG_INHERIT, 0)) {
+            error = CodeOfLastError();
+            closesocket(made);
+            return INVALID_SOCKET;
+        }
+    }
+    if (made == INVALID_SOCKET)
+        error = SocketCode(WSAGetLastError());
+    return made;
+}
+
 int Connect(const Address& address, Handle& socket) noexcept
 {
-    const SOCKET connection = WSASocketW(address.family, address.type, address.protocol, nullptr, 0,
-                                         WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+    int made = 0;
+    const SOCKET connection = NotInheritedSocket(address, made);
     if (connection == INVALID_SOCKET)
-        return SocketCode(WSAGetLastError());
+        return made;
     u_long nonBlocking = 1;
     const BOOL noDelay = TRUE;
     int error = 0;

@@ -3,6 +3,8 @@
 // terminal under Wine (COM1, the field's default, and COM12), and the kind
 // of program file.
 
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <set>
 #include <string>
@@ -148,6 +150,43 @@ TEST_F(WinePortTest, FullWidthDigitNamesAFileNotAPort)
     EXPECT_EQ(result.output, Sent("bipe", 2, "COM\uFF11"));
     EXPECT_EQ(Hex(port.Take()), "");
     EXPECT_EQ(FolderNames(dir.Path()), std::set<std::wstring>{L"COM\uFF11"});
+}
+
+// Ctrl+C on the console where a soak runs: the run ends at the next safe
+// point, the summary says how far it came, and the status is 130. Only on a
+// console: CTest runs this case again on one of its own (on_a_console.sh,
+// which sets RQ_ON_A_CONSOLE), where it must not be skipped.
+TEST_F(CliTest, CtrlCEndsTheRunAtTheNextSafePoint)
+{
+    if (!ConsoleProgram::ConsoleHere()) {
+        if (std::getenv("RQ_ON_A_CONSOLE"))
+            FAIL() << "on_a_console.sh gave no console";
+        GTEST_SKIP() << "no console to press Ctrl+C in: CTest runs this case on one of its own";
+    }
+    ProgramStreams streams;
+    streams.folder = dir.Path();
+    ConsoleProgram program({"--porta", "soak.bin", "--repetir", "100000", "bipe"}, streams);
+    const std::string line = Sent("bipe", 2, "soak.bin");
+    for (int waited = 0; program.OutputSoFar().size() < 3 * line.size(); ++waited) {
+        ASSERT_LT(waited, 30000) << "three beeps never went out";
+        Sleep(1);
+    }
+    ASSERT_TRUE(program.PressCtrlC()) << "error " << GetLastError();
+    const ProgramResult result = program.Wait();
+    EXPECT_EQ(result.status, 130) << result.errors;
+    unsigned long round = 0;
+    unsigned long sent = 0;
+    ASSERT_EQ(std::sscanf(result.errors.c_str(), "rq4700-enviar: interrompido na rodada %lu de 100000; %lu ", &round,
+                          &sent),
+              2)
+        << result.errors;
+    EXPECT_EQ(result.errors, "rq4700-enviar: interrompido na rodada " + std::to_string(round) + " de 100000; " +
+                                 std::to_string(sent) + " ações enviadas\n");
+    EXPECT_EQ(round, sent + 1) << "the round the keys came in went out neither whole nor failed";
+    std::string reports;
+    for (unsigned long beep = 0; beep < sent; ++beep)
+        reports += line;
+    EXPECT_EQ(result.output, reports);
 }
 
 // A console program: a command prompt waits for it and shows what it says.

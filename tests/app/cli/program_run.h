@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "targets.h"
+
 namespace rq::test {
 
 struct ProgramStreams {
@@ -32,7 +34,30 @@ struct ProgramResult {
 // does). Line ends come back as LF on every system.
 ProgramResult RunProgram(const std::vector<std::string>& arguments, const ProgramStreams& streams = {});
 
-#ifndef _WIN32
+#ifdef _WIN32
+// The program started on the test's own console and left running, for a
+// case that presses Ctrl+C midway; its streams go to files.
+class ConsoleProgram {
+public:
+    ConsoleProgram(const std::vector<std::string>& arguments, const ProgramStreams& streams = {});
+    ~ConsoleProgram();
+    ConsoleProgram(const ConsoleProgram&) = delete;
+    ConsoleProgram& operator=(const ConsoleProgram&) = delete;
+
+    // Whether the test has a console to press the keys in.
+    static bool ConsoleHere();
+    // What it has written on its standard output so far.
+    std::string OutputSoFar() const;
+    // Ctrl+C on the console, for every program on it but this one.
+    bool PressCtrlC() const;
+    // Waits for its end, at most half a minute (then it is ended: status -1).
+    ProgramResult Wait();
+
+private:
+    TempDir capture_;
+    void* process_ = nullptr;
+};
+#else
 // The program started and left running, for a case that signals it midway.
 // A program still running when the object goes is killed.
 class StartedProgram {

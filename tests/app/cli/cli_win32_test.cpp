@@ -3,7 +3,6 @@
 // terminal under Wine (COM1, the field's default, and COM12), and the kind
 // of program file.
 
-#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <set>
@@ -174,17 +173,10 @@ TEST_F(CliTest, CtrlCEndsTheRunAtTheNextSafePoint)
     ASSERT_TRUE(program.PressCtrlC()) << "error " << GetLastError();
     const ProgramResult result = program.Wait();
     EXPECT_EQ(result.status, 130) << result.errors;
-    unsigned long round = 0;
-    unsigned long sent = 0;
-    ASSERT_EQ(std::sscanf(result.errors.c_str(), "rq4700-enviar: interrompido na rodada %lu de 100000; %lu ", &round,
-                          &sent),
-              2)
-        << result.errors;
-    EXPECT_EQ(result.errors, "rq4700-enviar: interrompido na rodada " + std::to_string(round) + " de 100000; " +
-                                 std::to_string(sent) + " ações enviadas\n");
-    EXPECT_EQ(round, sent + 1) << "the round the keys came in went out neither whole nor failed";
+    const long sent = SentBeforeTheInterruption(result.errors);
+    ASSERT_GE(sent, 3) << result.errors;
     std::string reports;
-    for (unsigned long beep = 0; beep < sent; ++beep)
+    for (long beep = 0; beep < sent; ++beep)
         reports += line;
     EXPECT_EQ(result.output, reports);
 }

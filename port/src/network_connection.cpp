@@ -208,11 +208,14 @@ private:
     // acknowledged them all, and the printer did not reset the connection,
     // whether or not it closes its side; many printers keep a connection
     // open until their own idle time-out, and that must cost no wait. A
-    // printer that ended its side before the last bytes went out did not
-    // take them.
+    // printer that ended its side before the last bytes went out, or
+    // before the end of the data that follows them at once, did not take
+    // them: a printer waits for that end, or for its time-out.
     int CloseHandshake(SystemSaid& said) noexcept
     {
-        if (sentAfterItsEnd_)
+        if (const int error = TakeWhatCameIn())
+            return Told(error, PortStep::Close, address_, said);
+        if (sentAfterItsEnd_ || peerEnded_)
             return Told(code::ConnectionReset, PortStep::Close, address_, said, PeerEvent::ClosedEarly);
         if (const int error = sockets::StopSending(socket_))
             return Told(error, PortStep::Close, address_, said);

@@ -47,7 +47,8 @@ struct Outcome {
 };
 
 // Opens name, sends each statement and closes, checking after each as an
-// action does; before statement N, beforeStatement(N) runs.
+// action does; before statement N, beforeStatement(N) runs, and before the
+// close beforeStatement(statements + 1).
 Outcome RunStatements(const std::string& name, const std::vector<std::string>& statements,
                       const std::function<void(std::size_t)>& beforeStatement = {})
 {
@@ -70,6 +71,8 @@ Outcome RunStatements(const std::string& name, const std::vector<std::string>& s
             rq::Check();
             throw;
         }
+        if (beforeStatement)
+            beforeStatement(statements.size() + 1);
         where = "close";
         channel.Close();
         rq::Check();
@@ -233,13 +236,15 @@ TEST_F(NetworkTest, ListenerThatNeverAnswersTimesOutWithinTheLimit)
 // The close's verdict: every byte reached the printer when its system has
 // acknowledged them all and it did not reset, whether or not it closes; many
 // printers keep a connection until their own idle time-out. A printer that
-// ended its side before the last bytes went out did not take them. Each
-// peer is ready for the statements once it has done what it does first.
+// ended its side before the last bytes went out, or before the end of the
+// data that follows them, did not take them. Each peer is ready once it has
+// done what it does first: for the statements, or for the close.
 struct VerdictCase {
     const char* peer;
     std::function<void(PeerConnection&)> behaviour;
     std::string outcome;  // Describe's; "" for 10054 at any step but the open
     std::string told;     // Told's, for a failure at the close
+    std::size_t readyFor = 1;  // the statement the peer must be ready for; 4: the close
 };
 
 const VerdictCase verdictCases[] = {
@@ -252,6 +257,12 @@ const VerdictCase verdictCases[] = {
     {"ends its side at once and reads nothing", [](PeerConnection& connection) { connection.EndItsSide(); },
      "I/O error 10054 at close", "closed early at 127.0.0.1 (close)"},
     {"closes at once", [](PeerConnection& connection) { connection.Close(); }, "", ""},
+    {"ends its side once the last byte came, before the end of the data",
+     [](PeerConnection& connection) {
+         connection.ReadAtLeast(14);
+         connection.EndItsSide();
+     },
+     "I/O error 10054 at close", "closed early at 127.0.0.1 (close)", 4},
 };
 
 TEST_F(NetworkTest, CloseVerdictGoesByWhatThePrinterAcknowledged)
@@ -271,8 +282,8 @@ TEST_F(NetworkTest, CloseVerdictGoesByWhatThePrinterAcknowledged)
             ready.set_value();
             connection.Hold();
         });
-        const Outcome outcome = RunStatements(peer.Name(), threeStatements, [&readied](std::size_t statement) {
-            if (statement == 1)
+        const Outcome outcome = RunStatements(peer.Name(), threeStatements, [&](std::size_t statement) {
+            if (statement == c.readyFor)
                 readied.wait_for(std::chrono::seconds(30));
         });
         peer.Join();

@@ -134,12 +134,15 @@ bool ConsoleProgram::ConsoleHere() { return GetConsoleWindow() != nullptr; }
 
 std::string ConsoleProgram::OutputSoFar() const { return WithLineFeeds(ReadFile(capture_ / "output.txt")); }
 
+namespace {
+BOOL WINAPI LetBy(DWORD) { return TRUE; }
+}  // namespace
+
 // The test itself lets Ctrl+C by meanwhile: a handler of its own, which
 // the child does not inherit, where ignoring it would be inherited.
 bool ConsoleProgram::PressCtrlC() const
 {
-    const PHANDLER_ROUTINE letBy = [](DWORD) -> BOOL { return TRUE; };
-    SetConsoleCtrlHandler(letBy, TRUE);
+    SetConsoleCtrlHandler(LetBy, TRUE);
     return GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != 0;
 }
 

@@ -1,7 +1,7 @@
 // A TCP connection to a printer on the network, written once over each
 // system's sockets (socket.h): the lookup within the deadline, each address
-// with its share of the time, sending with the stall limit, and the close
-// handshake.
+// with its share of the time, sending with the stall limit, and the close's
+// verdict.
 
 #include <algorithm>
 #include <atomic>
@@ -147,11 +147,6 @@ public:
 
     int Write(const unsigned char* bytes, std::size_t count, SystemSaid& said) noexcept override
     {
-        if (const int error = TakeWhatCameIn()) {
-            broken_ = true;
-            return Told(error, PortStep::Write, address_, said);
-        }
-        sentAfterItsEnd_ = sentAfterItsEnd_ || peerEnded_;
         Clock::time_point stalledUntil{};
         while (count > 0) {
             std::size_t sent = 0;
@@ -208,14 +203,14 @@ private:
     // acknowledged them all, and the printer did not reset the connection,
     // whether or not it closes its side; many printers keep a connection
     // open until their own idle time-out, and that must cost no wait. A
-    // printer that ended its side before the last bytes went out, or
-    // before the end of the data that follows them at once, did not take
-    // them: a printer waits for that end, or for its time-out.
+    // printer that has ended its side already, before the end of the data
+    // that follows the last bytes at once, did not take them: a printer
+    // waits for that end, or for its time-out.
     int CloseHandshake(SystemSaid& said) noexcept
     {
         if (const int error = TakeWhatCameIn())
             return Told(error, PortStep::Close, address_, said);
-        if (sentAfterItsEnd_ || peerEnded_)
+        if (peerEnded_)
             return Told(code::ConnectionReset, PortStep::Close, address_, said, PeerEvent::ClosedEarly);
         if (const int error = sockets::StopSending(socket_))
             return Told(error, PortStep::Close, address_, said);
@@ -265,7 +260,6 @@ private:
     std::string address_;  // the numeric address last tried, the one connected to once connected
     bool broken_ = false;  // a send on it failed, and said so
     bool peerEnded_ = false;  // the printer has ended its side
-    bool sentAfterItsEnd_ = false;  // and bytes went out after that
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "arguments.h"
 #include "console.h"
+#include "interruption.h"
 #include "run.h"
 
 int main(int argc, char* argv[])
@@ -29,5 +30,6 @@ int main(int argc, char* argv[])
     case Arguments::Request::Run:
         break;
     }
+    CatchInterruptions();
     return RunActions(arguments);
 }

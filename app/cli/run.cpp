@@ -7,7 +7,9 @@
 
 #include "console.h"
 #include "error_display.h"
+#include "interruption.h"
 #include "port/in_out_error.h"
+#include "port/interruption.h"
 #include "port_help/port_diagnosis.h"
 #include "port_help/shown_text.h"
 #include "printer/port_action.h"
@@ -132,7 +134,9 @@ public:
     {
         for (round_ = 1; round_ <= arguments_.repeat; ++round_) {
             for (const Action* action : arguments_.actions) {
-                if (!Send(*action)) {
+                if (InterruptionRequested() || !Send(*action)) {
+                    if (InterruptionRequested())
+                        return Interrupted();
                     Finish(true);
                     return 1;
                 }
@@ -140,17 +144,24 @@ public:
                     progress_.Show((arguments_.repeat > 1 ? RoundText() + ": " : "") + Counts());
             }
         }
+        if (InterruptionRequested()) {
+            round_ = arguments_.repeat;
+            return Interrupted();
+        }
         Finish(false);
         return failed_ == 0 ? 0 : 1;
     }
 
 private:
-    // False when the run must stop here.
+    // False when the run must stop here. An action cut short by the
+    // interruption neither went out nor failed.
     bool Send(const Action& action)
     {
         try {
             action.send(arguments_.portName);
         } catch (const std::exception&) {
+            if (InterruptionRequested())
+                return false;
             ++failed_;
             const std::string name = arguments_.portName.empty() ? "saída padrão" : ShownText(arguments_.portName);
             Say(Stream::Error, program + name + ": " + ErrorText() + Where(action) + DetailLines());
@@ -202,6 +213,21 @@ private:
         } else if (failed_ == 0 && arguments_.repeat > 1 && !arguments_.quiet) {
             Say(report_, Counts());
         }
+    }
+
+    // The port is let go by now: the summary says how far the run came,
+    // on standard error, quiet or not.
+    int Interrupted()
+    {
+        InterruptionHandled();
+        std::string summary = program + "interrompido";
+        if (arguments_.repeat > 1)
+            summary += " na " + RoundText();
+        summary += "; " + Count(sent_, "ação enviada", "ações enviadas");
+        if (failed_ > 0)
+            summary += failed_ == 1 ? ", 1 falhou" : ", " + std::to_string(failed_) + " falharam";
+        Say(Stream::Error, summary);
+        return InterruptionStatus();
     }
 
     void Say(Stream stream, const std::string& line)

@@ -82,6 +82,9 @@ std::string AccessDenied(const PortFacts& facts)
         return "É uma pasta: digite o nome de uma porta ou de um arquivo.";
     if (!facts.access.writable)
         return NoWriteAccess(facts);
+    if (!facts.lockFile.empty())
+        return "Em uso por outro programa: " + HoldersList({facts.lockHolder}) + ", pelo arquivo de bloqueio " +
+               facts.lockFile + "." + CloseThem({facts.lockHolder});
     if (facts.holders.size() == 1)
         return "Em uso por outro programa: " + HoldersList(facts.holders) + "." + CloseThem(facts.holders);
     if (!facts.holders.empty())
@@ -255,6 +258,10 @@ PortFacts GatherPortFacts(const PortFailure& failure, const PortLookup& lookup)
     facts.brokenIsShare = failure.said.missingShare;
     facts.meantPort = address.meantPort;
     facts.exists = failure.said.noHardware;
+    if (failure.said.claim.kind == PortClaim::Kind::LockFile) {
+        facts.lockFile = failure.said.claim.lockFile;
+        facts.lockHolder.process = failure.said.claim.process;
+    }
     AddSystemFacts(failure, lookup, facts);
     return facts;
 }

@@ -45,6 +45,8 @@ struct PortFacts {
     PortAccess access;           // of opened, or of parentFolder when opened is not there
     std::string terminalOwner;   // opened is a pseudo-terminal of another user, the user not allowed: that user
     std::vector<PortHolder> holders;    // other programs that have it open or locked
+    std::string lockFile;        // a serial tool's lock file that claims the line...
+    PortHolder lockHolder;       // ...and the live process it names
     std::vector<PresentPort> present;   // for a device that is not there: the ports that are
 };
 

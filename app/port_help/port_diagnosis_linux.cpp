@@ -129,6 +129,8 @@ void AddSystemFacts(const PortFailure& failure, const PortLookup& lookup, PortFa
         facts.terminalOwner = OtherUsersTerminal(address.system);
     if ((code == code::AccessDenied || code == code::SharingViolation) && facts.exists)
         facts.holders = HoldersOf(address.system);
+    if (!facts.lockFile.empty())
+        facts.lockHolder.program = ProgramName(facts.lockHolder.process);
     if (facts.target == PortFacts::Target::Device && (code == code::FileNotFound || code == code::PathNotFound) &&
         lookup)
         facts.present = lookup();

@@ -67,7 +67,9 @@ int Drain(HANDLE device) noexcept
 }
 
 // A file, pipe or device opened by name, closed at Release; a device is
-// drained first.
+// drained first, unless a write to it failed already: its error was given
+// where it happened, and a port that did not take the data, its flow
+// control held, might hold the drain for good.
 class HandleTarget : public Target {
 public:
     explicit HandleTarget(HANDLE handle) noexcept : handle_(handle), kind_(KindOfHandle(handle)) {}
@@ -80,11 +82,13 @@ public:
     TargetKind Kind() const noexcept override { return kind_; }
     int Write(const unsigned char* bytes, std::size_t count, SystemSaid&) noexcept override
     {
-        return WriteHandle(handle_, bytes, count);
+        const int error = WriteHandle(handle_, bytes, count);
+        writeFailed_ = writeFailed_ || error != 0;
+        return error;
     }
     int Release(SystemSaid&) noexcept override
     {
-        int error = kind_ == TargetKind::CharacterDevice ? Drain(handle_) : 0;
+        int error = kind_ == TargetKind::CharacterDevice && !writeFailed_ ? Drain(handle_) : 0;
         if (!CloseHandle(handle_) && error == 0)
             error = LastErrorCode();
         handle_ = INVALID_HANDLE_VALUE;
@@ -94,6 +98,7 @@ public:
 private:
     HANDLE handle_;
     TargetKind kind_;
+    bool writeFailed_ = false;
 };
 
 // The process's standard output, the user's to share: never closed.

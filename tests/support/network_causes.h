@@ -69,7 +69,7 @@ private:
 };
 
 // A name that a name server that never answers is asked for
-// (silent_name_server.h), and what must be said of it.
+// (name_server.h), and what must be said of it.
 inline const std::string silentServerName = "tcp://impressora-rq4700.example";
 std::string SilentServerDetail();
 

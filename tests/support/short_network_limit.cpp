@@ -4,8 +4,16 @@
 
 namespace rq::test {
 
-ShortNetworkLimit::ShortNetworkLimit() { rq::os::SetNetworkTimeLimit(std::chrono::milliseconds(300)); }
+ShortNetworkLimit::ShortNetworkLimit()
+{
+    rq::os::SetNetworkTimeLimit(std::chrono::milliseconds(300));
+    rq::os::SetNetworkCloseWait(std::chrono::milliseconds(100));
+}
 
-ShortNetworkLimit::~ShortNetworkLimit() { rq::os::SetNetworkTimeLimit(std::chrono::milliseconds(0)); }
+ShortNetworkLimit::~ShortNetworkLimit()
+{
+    rq::os::SetNetworkTimeLimit(std::chrono::milliseconds(0));
+    rq::os::SetNetworkCloseWait(std::chrono::milliseconds(0));
+}
 
 }  // namespace rq::test

@@ -26,6 +26,7 @@ constexpr int BrokenPipe = 109;
 constexpr int InvalidName = 123;  // bytes of no character, or one no Windows name may hold
 constexpr int FileTooLarge = 223;
 constexpr int PipeNotConnected = 233;
+constexpr int OperationAborted = 995;  // the program is ending on a signal (interruption.h)
 constexpr int IoDevice = 1117;
 constexpr int CantResolveFilename = 1921;
 

@@ -6,6 +6,7 @@
 // written out by hand.
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -98,6 +99,22 @@ inline std::string ExpectedReceipt(const std::string& received)
                                                      received.substr(time + 6, coo - time - 6)))
         expected += statement;
     return expected;
+}
+
+// The actions sent by a soak of 100000 rounds of one action that was
+// interrupted, read from its summary, which must say it whole: the round
+// the interruption came in went out neither whole nor failed. -1 for no
+// such summary.
+inline long SentBeforeTheInterruption(const std::string& errors)
+{
+    unsigned long round = 0;
+    unsigned long sent = 0;
+    if (std::sscanf(errors.c_str(), "rq4700-enviar: interrompido na rodada %lu de 100000; %lu ", &round, &sent) != 2 ||
+        round != sent + 1)
+        return -1;
+    const std::string summary = "rq4700-enviar: interrompido na rodada " + std::to_string(round) + " de 100000; " +
+                                std::to_string(sent) + (sent == 1 ? " ação enviada\n" : " ações enviadas\n");
+    return errors == summary ? static_cast<long>(sent) : -1;
 }
 
 // Standard output opened on file, which the port's bytes reach when the

@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include "cli_cases.h"
+#include "name_server.h"
 #include "program_run.h"
-#include "silent_name_server.h"
 #include "targets.h"
 
 namespace rq::test {
@@ -60,17 +60,15 @@ TEST_F(CliPosixTest, NamesOtherThanTheFirstNinePortsGoAsTyped)
 // network time limit is short.
 TEST_F(CliPosixTest, NameServerThatNeverAnswersIsSaid)
 {
-    std::string notHere;
     const std::string answer = AnswerWithSilentNameServer(
-        [this] {
+        "", 30, [this] {
             ProgramStreams streams;
             streams.shortNetworkLimit = true;
             const ProgramResult result = Run({"--porta", silentServerName, "bipe"}, streams);
             return std::to_string(result.status) + "\n" + result.output + result.errors;
-        },
-        notHere);
-    if (!notHere.empty())
-        GTEST_SKIP() << notHere;
+        });
+    if (answer.rfind(noNamespace, 0) == 0)
+        GTEST_SKIP() << answer;
     EXPECT_EQ(answer, "1\nrq4700-enviar: " + silentServerName + ": I/O error 11002. (11002)\n" +
                           IndentedLines(SilentServerDetail()));
 }
@@ -120,6 +118,19 @@ TEST_F(CliPosixTest, RepeatGoesOnAfterFailuresWhenAskedAndCountsThem)
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.errors,
               twoBeeps + TooLarge(3) + TooLarge(4) + TooLarge(5) + "rq4700-enviar: 2 de 5 ações enviadas, 3 falharam\n");
+}
+
+// /dev/null is every program's: two soaks to it at once both go through,
+// whichever opens it while the other has it open.
+TEST_F(CliPosixTest, TwoSoaksToDevNullAtOnceBothSucceed)
+{
+    const std::vector<std::string> soak = {"--porta", "/dev/null", "--repetir", "300", "--quieto", "bipe"};
+    ProgramResult other;
+    std::thread alongside([&] { other = Run(soak); });
+    const ProgramResult one = Run(soak);
+    alongside.join();
+    EXPECT_EQ(one.status, 0) << one.errors;
+    EXPECT_EQ(other.status, 0) << other.errors;
 }
 
 TEST_F(CliPosixTest, ProgressLineOnlyWhenALongRunHasATerminal)

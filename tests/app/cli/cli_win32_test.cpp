@@ -3,6 +3,7 @@
 // terminal under Wine (COM1, the field's default, and COM12), and the kind
 // of program file.
 
+#include <cstdlib>
 #include <iterator>
 #include <set>
 #include <string>
@@ -154,6 +155,36 @@ TEST_F(WinePortTest, FullWidthDigitNamesAFileNotAPort)
     EXPECT_EQ(result.output, Sent("bipe", 2, "COM\uFF11"));
     EXPECT_EQ(Hex(port.Take()), "");
     EXPECT_EQ(FolderNames(dir.Path()), std::set<std::wstring>{L"COM\uFF11"});
+}
+
+// Ctrl+C on the console where a soak runs: the run ends at the next safe
+// point, the summary says how far it came, and the status is 130. Only on a
+// console: CTest runs this case again on one of its own (on_a_console.sh,
+// which sets RQ_ON_A_CONSOLE), where it must not be skipped.
+TEST_F(CliTest, CtrlCEndsTheRunAtTheNextSafePoint)
+{
+    if (!ConsoleProgram::ConsoleHere()) {
+        if (std::getenv("RQ_ON_A_CONSOLE"))
+            FAIL() << "on_a_console.sh gave no console";
+        GTEST_SKIP() << "no console to press Ctrl+C in: CTest runs this case on one of its own";
+    }
+    ProgramStreams streams;
+    streams.folder = dir.Path();
+    ConsoleProgram program({"--porta", "soak.bin", "--repetir", "100000", "bipe"}, streams);
+    const std::string line = Sent("bipe", 2, "soak.bin");
+    for (int waited = 0; program.OutputSoFar().size() < 3 * line.size(); ++waited) {
+        ASSERT_LT(waited, 30000) << "three beeps never went out";
+        Sleep(1);
+    }
+    ASSERT_TRUE(program.PressCtrlC()) << "error " << GetLastError();
+    const ProgramResult result = program.Wait();
+    EXPECT_EQ(result.status, 130) << result.errors;
+    const long sent = SentBeforeTheInterruption(result.errors);
+    ASSERT_GE(sent, 3) << result.errors;
+    std::string reports;
+    for (long beep = 0; beep < sent; ++beep)
+        reports += line;
+    EXPECT_EQ(result.output, reports);
 }
 
 // A console program: a command prompt waits for it and shows what it says.

@@ -1,5 +1,5 @@
 // Linked into a copy of rq4700-enviar for the tests alone: its network time
-// limit is set to a fraction of a second before main runs, so that the cases
+// limits are set to a fraction of a second before main runs, so that the cases
 // that wait it out (a printer that never answers) stay quick.
 
 #include <chrono>
@@ -10,6 +10,7 @@ namespace {
 
 const bool shortened = [] {
     rq::os::SetNetworkTimeLimit(std::chrono::milliseconds(300));
+    rq::os::SetNetworkCloseWait(std::chrono::milliseconds(100));
     return true;
 }();
 

@@ -24,8 +24,9 @@
 #include "port/in_out_error.h"
 #include "port_help/port_access_linux.h"
 #include "port_help/port_diagnosis.h"
+#include "name_server.h"
 #include "network_causes.h"
-#include "silent_name_server.h"
+#include "serial_lock_folder.h"
 #include "targets.h"
 
 namespace rq::test {
@@ -94,7 +95,7 @@ public:
     Holder& operator=(const Holder&) = delete;
 
     std::string Says() const { return name_ + " (processo " + std::to_string(process_) + ")"; }
-    long Process() const { return static_cast<long>(process_); }
+    pid_t Process() const { return process_; }
 
 private:
     std::string name_;
@@ -168,15 +169,13 @@ TEST_F(PortDiagnosisLinux, WriteAccessAdviceFollowsTheNodesOwnerGroupAndMode)
 // and the box says the name server did not answer.
 TEST(PortDiagnosisNetworkLinux, NameServerThatNeverAnswers)
 {
-    std::string notHere;
     const std::string answer = AnswerWithSilentNameServer(
-        [] {
+        "", 30, [] {
             const ShortNetworkLimit limit;
             return rq::test::BeepFailure(silentServerName, twoPorts);
-        },
-        notHere);
-    if (!notHere.empty())
-        GTEST_SKIP() << notHere;
+        });
+    if (answer.rfind(noNamespace, 0) == 0)
+        GTEST_SKIP() << answer;
     EXPECT_EQ(answer, "11002: " + SilentServerDetail());
 }
 
@@ -230,6 +229,25 @@ TEST_F(PortDiagnosisLinux, ProgramOfAnotherUserIsFoundByItsLock)
     const Holder holder(node);
     EXPECT_EQ(BeepFailureAsNobody(node), "5: Dispositivo " + node + ".\nEm uso por outro programa: " +
                                              holder.Says() + ". Feche-o e tente de novo.");
+}
+
+// A serial tool's lock file, in a lock folder of the test's own, names a
+// process that has nothing open: the detail names the file and the process.
+TEST_F(PortDiagnosisLinux, LineWithALiveLockFileNamesTheFileAndItsProcess)
+{
+    PseudoTerminal terminal;
+    const std::string node = terminal.DeviceName();
+    const TempDir locks;
+    rq::os::SetSerialLockFolder(locks.Path().c_str());
+    const std::string lock = locks / ("LCK.." + node.substr(node.rfind('/') + 1));
+    const std::string elsewhere = dir / "elsewhere";
+    WriteFile(elsewhere, "");
+    const Holder holder(elsewhere);
+    WriteFile(lock, std::to_string(holder.Process()) + "\n");
+    const std::string detail = BeepFailure(node);
+    rq::os::SetSerialLockFolder(nullptr);
+    EXPECT_EQ(detail, "5: Dispositivo " + node + ".\nEm uso por outro programa: " + holder.Says() +
+                          ", pelo arquivo de bloqueio " + lock + ". Feche-o e tente de novo.");
 }
 
 TEST_F(PortDiagnosisLinux, MissingDeviceListsThePortsPresent)

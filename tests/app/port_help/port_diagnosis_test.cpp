@@ -138,6 +138,15 @@ const DiagnosisCase diagnosisCases[] = {
      "Dispositivo /dev/ttyUSB0.\n"
      "Em uso por outros programas: ModemManager (processo 612), cat (processo 7001). "
      "Feche-os e tente de novo."},
+    {"ClaimedByALockFile", 5,
+     With(Device("/dev/ttyUSB0", "/dev/ttyUSB0", true),
+          [](PortFacts& f) {
+              f.lockFile = "/var/lock/LCK..ttyUSB0";
+              f.lockHolder = {"minicom", 4242};
+          }),
+     "Dispositivo /dev/ttyUSB0.\n"
+     "Em uso por outro programa: minicom (processo 4242), pelo arquivo de bloqueio /var/lock/LCK..ttyUSB0. "
+     "Feche-o e tente de novo."},
     {"ReachedThroughALink", 5,
      With(Device("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART-if00-port0",
                  "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART-if00-port0", true),

@@ -3,6 +3,7 @@
 
 #include "arguments.h"
 #include "console.h"
+#include "interruption.h"
 #include "listing.h"
 #include "run.h"
 
@@ -32,5 +33,6 @@ int main(int argc, char* argv[])
     case Arguments::Request::Run:
         break;
     }
+    CatchInterruptions();
     return RunActions(arguments);
 }

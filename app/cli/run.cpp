@@ -1,13 +1,18 @@
 #include "run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <string>
 
 #include "console.h"
 #include "error_display.h"
+#include "interruption.h"
 #include "line_options.h"
 #include "port/in_out_error.h"
+#include "port/interruption.h"
+#include "port_help/port_diagnosis.h"
+#include "port_help/shown_text.h"
 #include "printer/port_action.h"
 #include "status.h"
 
@@ -38,20 +43,31 @@ std::string ErrorText()
     }
 }
 
-// The line setting a serial line did not take, when that is the failure
-// being handled: on a line of its own.
-std::string LineRefusal(const LineRequest& line)
+// The lines the error box shows beneath its first for the error being
+// handled, each indented on a line of its own; none for an error that is no
+// port's failure. A setting a serial line did not take has lines of its
+// own: the box never asks for one.
+std::string DetailLines(const LineRequest& line)
 {
     try {
         throw;
     } catch (const EInOutError& error) {
         const PortFailure* failure = error.Failure();
         if (failure && failure->said.lineRefused != LineSetting::None)
-            return "\n" + program + "a porta não aceitou " + LineOptionText(failure->said.lineRefused, line) +
-                   " e ficou como estava";
+            return "\n  A porta não aceitou " + LineOptionText(failure->said.lineRefused, line) +
+                   " e ficou como estava.\n  Confira a configuração da impressora (a página de autoteste mostra a "
+                   "velocidade, a paridade e os bits) e se a porta aceita essa configuração.";
+        std::string lines;
+        const std::string detail = PortDiagnosis(error, PresentPorts);
+        for (std::size_t start = 0; start < detail.size();) {
+            const std::size_t end = std::min(detail.find('\n', start), detail.size());
+            lines += "\n  " + detail.substr(start, end - start);
+            start = end + 1;
+        }
+        return lines;
     } catch (...) {
+        return {};
     }
-    return {};
 }
 
 // A line on standard error that says how far a long run has come, shown
@@ -108,7 +124,9 @@ public:
     {
         for (round_ = 1; round_ <= arguments_.repeat; ++round_) {
             for (const Action* action : arguments_.actions) {
-                if (!Send(*action)) {
+                if (InterruptionRequested() || !Send(*action)) {
+                    if (InterruptionRequested())
+                        return Interrupted();
                     Finish(true);
                     return 1;
                 }
@@ -116,12 +134,17 @@ public:
                     progress_.Show((arguments_.repeat > 1 ? RoundText() + ": " : "") + Counts());
             }
         }
+        if (InterruptionRequested()) {
+            round_ = arguments_.repeat;
+            return Interrupted();
+        }
         Finish(false);
         return failed_ != 0 ? 1 : cannotPrint_ != 0 ? 3 : 0;
     }
 
 private:
-    // False when the run must stop here.
+    // False when the run must stop here. An action cut short by the
+    // interruption neither went out nor failed.
     bool Send(const Action& action)
     {
         Readiness readiness = Readiness::CanPrint;
@@ -132,9 +155,11 @@ private:
                 readiness = AskState(arguments_, report_,
                                      [this](Stream stream, const std::string& line) { Say(stream, line); });
         } catch (const std::exception&) {
+            if (InterruptionRequested())
+                return false;
             ++failed_;
-            const std::string name = arguments_.portName.empty() ? "saída padrão" : arguments_.portName;
-            Say(Stream::Error, program + name + ": " + ErrorText() + Where(action) + LineRefusal(arguments_.line));
+            const std::string name = arguments_.portName.empty() ? "saída padrão" : ShownText(arguments_.portName);
+            Say(Stream::Error, program + name + ": " + ErrorText() + Where(action) + DetailLines(arguments_.line));
             return arguments_.keepGoing;
         }
         ++sent_;
@@ -199,6 +224,21 @@ private:
         }
     }
 
+    // The port is let go by now: the summary says how far the run came,
+    // on standard error, quiet or not.
+    int Interrupted()
+    {
+        InterruptionHandled();
+        std::string summary = program + "interrompido";
+        if (arguments_.repeat > 1)
+            summary += " na " + RoundText();
+        summary += "; " + Count(sent_, "ação enviada", "ações enviadas");
+        if (failed_ > 0)
+            summary += failed_ == 1 ? ", 1 falhou" : ", " + std::to_string(failed_) + " falharam";
+        Say(Stream::Error, summary);
+        return InterruptionStatus();
+    }
+
     void Say(Stream stream, const std::string& line)
     {
         progress_.Erase();
@@ -222,7 +262,15 @@ std::string Destination(const PortAddress& address)
 {
     if (address.kind == PortAddress::Kind::StandardOutput)
         return "a saída padrão";
-    return address.Mapped() ? address.typed + " (" + address.system + ")" : address.typed;
+    if (address.kind == PortAddress::Kind::File && !address.meantPort.empty()) {
+        const std::string& typed = address.typed;
+        std::string file = (typed.front() == '/' ? "" : "./") + typed;
+        if (typed.find_first_of(" \t") != std::string::npos)
+            file = "\"" + file + "\"";
+        return "o arquivo " + ShownText(file) + " (para a porta, use --porta " + ShownText(address.meantPort) + ")";
+    }
+    return address.Mapped() ? ShownText(address.typed) + " (" + ShownText(address.system) + ")"
+                            : ShownText(address.typed);
 }
 
 int RunActions(const Arguments& arguments)

@@ -1,6 +1,10 @@
 #include "port_help/port_diagnosis.h"
 
+#include <optional>
+
 #include "port/error_codes.h"
+#include "port_help/error_texts.h"
+#include "port_help/shown_text.h"
 
 namespace rq {
 
@@ -8,31 +12,26 @@ namespace {
 
 using Target = PortFacts::Target;
 
-// Codes only Windows gives, as it numbers them.
-constexpr int PipeBusy = 231;        // a named pipe with no free instance
-constexpr int PipeClosing = 232;     // a pipe whose reader has gone
-constexpr int CounterTimeout = 1121;  // the port's write time-out ran out
-
-std::string Reaches(const std::string& device) { return "leva a " + device + " neste sistema"; }
+std::string Corresponds(const std::string& device) { return "corresponde a " + ShownText(device) + " neste sistema"; }
 
 std::string WhereItWent(const PortFacts& facts)
 {
     if (facts.target == Target::StandardOutput)
-        return "Campo vazio: a saída padrão do programa.";
+        return "Nome vazio: a saída padrão do programa.";
     if (facts.target == Target::Network && facts.networkFault != NetworkNameFault::None)
-        return "Nome de impressora na rede malformado: " + facts.typed + ".";
+        return "Nome de impressora na rede malformado: " + ShownText(facts.typed) + ".";
     if (facts.target == Target::Network)
-        return "Impressora na rede " + facts.opened +
-               (facts.peerAddress.empty() ? "" : ", no endereço " + facts.peerAddress) + ".";
+        return "Impressora na rede " + ShownText(facts.opened) +
+               (facts.peerAddress.empty() ? "" : ", no endereço " + ShownText(facts.peerAddress)) + ".";
     std::string line;
     if (facts.target == Target::Device && !facts.reaches.empty())
-        line = facts.typed + " " + Reaches(facts.reaches);
+        line = ShownText(facts.typed) + " " + Corresponds(facts.reaches);
     else if (facts.target == Target::Device)
-        line = "Dispositivo " + facts.opened;
+        line = "Dispositivo " + ShownText(facts.opened);
     else
-        line = (facts.folder ? "Pasta " : "Arquivo ") + facts.opened;
+        line = (facts.folder ? "Pasta " : "Arquivo ") + ShownText(facts.opened);
     if (!facts.leadsTo.empty())
-        line += ", que leva a " + facts.leadsTo;
+        line += ", que aponta para " + ShownText(facts.leadsTo);
     return line + ".";
 }
 
@@ -41,9 +40,9 @@ std::string PresentLine(const std::vector<PresentPort>& present)
     if (present.empty())
         return "Nenhuma porta encontrada neste computador.";
     constexpr std::size_t shown = 8;
-    std::string line = "Portas presentes: ";
+    std::string line = "Portas encontradas: ";
     for (std::size_t i = 0; i < present.size() && i < shown; ++i)
-        line += (i == 0 ? "" : ", ") + present[i].name;
+        line += (i == 0 ? "" : ", ") + ShownText(present[i].name);
     return line + (present.size() > shown ? ", …" : ".");
 }
 
@@ -51,7 +50,7 @@ std::string HoldersList(const std::vector<PortHolder>& holders)
 {
     std::string list;
     for (const PortHolder& holder : holders) {
-        list += (list.empty() ? "" : ", ") + holder.program + " (processo " +
+        list += (list.empty() ? "" : ", ") + ShownText(holder.program) + " (processo " +
                 std::to_string(holder.process) + ")";
     }
     return list;
@@ -64,13 +63,16 @@ std::string CloseThem(const std::vector<PortHolder>& holders)
 
 std::string NoWriteAccess(const PortFacts& facts)
 {
+    if (!facts.terminalOwner.empty())
+        return "Sem permissão de escrita: o pseudoterminal pertence ao usuário " + ShownText(facts.terminalOwner) +
+               "; inicie o rq4700-sim com o seu usuário.";
     if (!facts.access.group.empty()) {
-        const std::string& group = facts.access.group;
+        const std::string group = ShownText(facts.access.group);
         return "Sem permissão de escrita: entre no grupo " + group + " (sudo adduser $USER " + group +
-               ") e abra a sessão de novo.";
+               "); depois saia e entre de novo na sessão.";
     }
     if (!facts.exists && !facts.parentFolder.empty())
-        return "Sem permissão de escrita na pasta " + facts.parentFolder + ".";
+        return "Sem permissão de escrita na pasta " + ShownText(facts.parentFolder) + ".";
     return "Sem permissão de escrita: peça acesso ao administrador do computador.";
 }
 
@@ -80,6 +82,9 @@ std::string AccessDenied(const PortFacts& facts)
         return "É uma pasta: digite o nome de uma porta ou de um arquivo.";
     if (!facts.access.writable)
         return NoWriteAccess(facts);
+    if (!facts.lockFile.empty())
+        return "Em uso por outro programa: " + HoldersList({facts.lockHolder}) + ", pelo arquivo de bloqueio " +
+               facts.lockFile + "." + CloseThem({facts.lockHolder});
     if (facts.holders.size() == 1)
         return "Em uso por outro programa: " + HoldersList(facts.holders) + "." + CloseThem(facts.holders);
     if (!facts.holders.empty())
@@ -111,98 +116,86 @@ std::string NetworkNameFaultText(NetworkNameFault fault)
     return {};
 }
 
-// What a printer on the network did, in a short line.
-std::string PeerEventText(PeerEvent event)
+// What the facts tell of a failure's cause, in place of the error table's
+// cause; with what to do as well, unless the table's check is still to
+// come.
+struct Cause {
+    std::string text;  // empty: nothing to say
+    bool saysWhatToDo = true;
+};
+
+// Where the table's one cause for 10060 covers three steps, the step that
+// failed: the connection, a send, or the close.
+std::optional<Cause> NetworkCause(const PortFacts& facts)
 {
-    switch (event) {
-    case PeerEvent::NameUnknown: return "O nome não é conhecido na rede.";
-    case PeerEvent::NameServerSilent: return "O servidor de nomes não respondeu a tempo.";
-    case PeerEvent::NameServerFailed: return "O servidor de nomes falhou ao procurar o nome.";
-    case PeerEvent::Unreachable: return "Não há caminho na rede até esse endereço.";
-    case PeerEvent::Refused: return "A conexão foi recusada: nada atende nessa porta.";
-    case PeerEvent::NoAnswer: return "Ninguém respondeu à conexão a tempo.";
-    case PeerEvent::StoppedTaking: return "A impressora parou de receber os dados.";
-    case PeerEvent::Reset: return "A impressora encerrou a conexão de repente.";
-    case PeerEvent::ClosedEarly: return "A impressora fechou a conexão antes de receber tudo.";
-    case PeerEvent::DidNotClose: return "A impressora não confirmou a tempo que recebeu tudo.";
-    case PeerEvent::None:
-    case PeerEvent::Other: break;
+    if (facts.networkFault != NetworkNameFault::None)
+        return Cause{NetworkNameFaultText(facts.networkFault)};
+    switch (facts.peerEvent) {
+    case PeerEvent::NoAnswer: return Cause{"Ninguém respondeu à conexão em 5 segundos.", false};
+    case PeerEvent::StoppedTaking:
+        return Cause{"A impressora parou de receber os dados: nenhum byte aceito em 5 segundos.", false};
+    case PeerEvent::DidNotClose:
+        return Cause{"A impressora não confirmou em 5 segundos que recebeu tudo (não fechou a conexão).", false};
+    default: return std::nullopt;
     }
-    return {};
 }
 
-std::string NotThere(int error, const PortFacts& facts)
+std::optional<Cause> NotThere(int error, const PortFacts& facts)
 {
     if (error == code::PathNotFound && !facts.tooLong.empty())
-        return "O nome tem mais de " + facts.tooLong + ".";
+        return Cause{"O nome tem mais de " + facts.tooLong + "."};
     if (error == code::PathNotFound && facts.zeroByte)
-        return "O nome tem um byte zero, que nenhum nome de porta ou arquivo tem.";
+        return Cause{"O nome tem um byte zero, que nenhum nome de porta ou arquivo tem."};
     std::string line;
     if (facts.landsInDevices && !facts.leadsTo.empty())
-        line = facts.leadsTo + " não existe, e nada é criado em /dev, a pasta dos dispositivos: confira o nome, "
-                               "ou digite um arquivo fora de /dev.";
+        line = ShownText(facts.leadsTo) +
+               " não existe, e nada é criado em /dev, a pasta dos dispositivos: confira o nome, "
+               "ou digite um arquivo fora de /dev.";
+    else if (facts.brokenIsShare)
+        line = "O compartilhamento " + ShownText(facts.brokenFolder) +
+               " não foi encontrado: confira o nome do servidor e o da pasta compartilhada, e se este "
+               "computador está na rede.";
     else if (!facts.brokenFolder.empty())
-        line = facts.brokenIsFile ? facts.brokenFolder + " não é uma pasta."
-                                  : "A pasta " + facts.brokenFolder + " não existe.";
+        line = facts.brokenIsFile ? ShownText(facts.brokenFolder) + " não é uma pasta."
+                                  : "A pasta " + ShownText(facts.brokenFolder) + " não existe.";
+    else if (error == code::NetworkPathNotFound || error == code::NetworkNameNotFound)
+        return std::nullopt;
     else if (facts.target == Target::Device)
         line = facts.exists ? "O dispositivo existe, mas não há porta por trás dele (hardware ausente)."
                             : "Não existe: confira o nome e se o adaptador está conectado.";
     else if (!facts.leadsTo.empty())
-        line = "O link leva a um destino que não existe.";
+        line = "O link aponta para um destino que não existe.";
     if (facts.target == Target::Device)
         line += (line.empty() ? "" : "\n") + PresentLine(facts.present);
-    return line;
+    return Cause{line};
 }
 
-std::string LikelyCause(int error, const PortFacts& facts)
+std::optional<Cause> FactsCause(int error, const PortFacts& facts)
 {
-    if (facts.target == Target::Network && facts.networkFault != NetworkNameFault::None)
-        return NetworkNameFaultText(facts.networkFault);
     if (facts.target == Target::Network)
-        return PeerEventText(facts.peerEvent);
-    const bool device = facts.target == Target::Device;
+        return NetworkCause(facts);
     switch (error) {
     case code::FileNotFound:
     case code::PathNotFound:
+    case code::NetworkPathNotFound:
+    case code::NetworkNameNotFound:
         return NotThere(error, facts);
     case code::AccessDenied:
-        return AccessDenied(facts);
+        return Cause{AccessDenied(facts)};
     case code::SharingViolation:
-        return facts.holders.empty()
-                   ? "Outro programa escreve neste arquivo: feche-o e tente de novo."
-                   : "Outro programa escreve neste arquivo: " + HoldersList(facts.holders) + "." +
-                         CloseThem(facts.holders);
+        return Cause{facts.holders.empty() ? "Outro programa escreve neste arquivo: feche-o e tente de novo."
+                                           : "Outro programa escreve neste arquivo: " + HoldersList(facts.holders) +
+                                                 "." + CloseThem(facts.holders)};
     case code::NotOpenForOutput:
-        return facts.target == Target::StandardOutput
-                   ? "O programa não tem saída padrão: digite o nome da porta."
-                   : "Não é porta nem arquivo comum (um disco?): digite o nome da porta.";
-    case code::PipeNotConnected:
-        return "Ninguém lê esse pipe: inicie antes o programa que lê.";
-    case code::BrokenPipe:
-    case PipeClosing:
-        return "O programa que lia o pipe terminou.";
-    case PipeBusy:
-        return "O pipe está ocupado com outro programa: tente de novo quando ele o liberar.";
-    case code::InvalidName:
-        return "O nome tem um caractere que o Windows não aceita (? * | \" < > ou um caractere de controle): "
-               "digite-o sem ele.";
-    case CounterTimeout:
-        return "A porta não aceitou os dados a tempo: confira o cabo, se a impressora está ligada e com papel "
-               "e o controle de fluxo da porta.";
+        return Cause{facts.target == Target::StandardOutput
+                         ? "O programa não tem saída padrão: digite o nome da porta."
+                         : "Não é porta nem arquivo comum (um disco?): digite o nome da porta."};
     case code::IoDevice:
-        return device ? "A porta acusou erro de entrada e saída: confira o cabo e se a impressora está "
-                        "ligada."
-                      : "Erro de entrada e saída no disco.";
-    case code::DiskFull:
-        return "Não há espaço no disco ou no dispositivo.";
-    case code::WriteProtected:
-        return "O sistema de arquivos só permite leitura.";
-    case code::TooManyOpenFiles:
-        return "Há arquivos abertos demais: feche outros programas.";
-    case code::CantResolveFilename:
-        return "O caminho tem um ciclo de links simbólicos.";
+        if (facts.target == Target::File)
+            return Cause{"Erro de entrada e saída no disco: confira o disco e o log do sistema."};
+        return std::nullopt;
     default:
-        return {};
+        return std::nullopt;
     }
 }
 
@@ -210,8 +203,22 @@ std::string LikelyCause(int error, const PortFacts& facts)
 
 std::string DiagnosisText(int code, const PortFacts& facts)
 {
-    const std::string cause = LikelyCause(code, facts);
-    return WhereItWent(facts) + (cause.empty() ? "" : "\n" + cause);
+    std::string text = WhereItWent(facts);
+    const auto add = [&text](const std::string& line) {
+        if (!line.empty())
+            text += "\n" + line;
+    };
+    const std::optional<Cause> cause = FactsCause(code, facts);
+    const ErrorTexts* table = ErrorTableTexts(code);
+    if (cause)
+        add(cause->text);
+    else if (table)
+        add(table->cause);
+    if (table && (!cause || !cause->saysWhatToDo))
+        add(table->check);
+    if (!facts.meantPort.empty())
+        add("Para a porta, digite " + ShownText(facts.meantPort) + ".");
+    return text;
 }
 
 PortFacts GatherPortFacts(const PortFailure& failure, const PortLookup& lookup)
@@ -248,16 +255,23 @@ PortFacts GatherPortFacts(const PortFailure& failure, const PortLookup& lookup)
         facts.reaches = address.system;
     facts.brokenFolder = failure.said.missingFolder;
     facts.brokenIsFile = failure.said.fileInTheWay;
+    facts.brokenIsShare = failure.said.missingShare;
+    facts.meantPort = address.meantPort;
     facts.exists = failure.said.noHardware;
+    if (failure.said.claim.kind == PortClaim::Kind::LockFile) {
+        facts.lockFile = failure.said.claim.lockFile;
+        facts.lockHolder.process = failure.said.claim.process;
+    }
     AddSystemFacts(failure, lookup, facts);
     return facts;
 }
 
-std::string PortNameHint(const PortAddress& address)
+std::string PortNameHint(const PortAddress& address, const std::string& device)
 {
     if (address.kind == PortAddress::Kind::StandardOutput)
         return "Campo vazio: a saída padrão do programa";
-    return address.typed + (address.Mapped() ? "\n" + Reaches(address.system) : "");
+    const std::string reaches = !device.empty() ? device : address.Mapped() ? address.system : std::string();
+    return ShownText(address.typed) + (reaches.empty() ? "" : "\n" + Corresponds(reaches));
 }
 
 }  // namespace rq

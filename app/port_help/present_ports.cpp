@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "port_help/shown_text.h"
+
 namespace rq {
 
 std::vector<PresentPort> PresentPorts()
@@ -14,13 +16,13 @@ std::vector<PresentPort> PresentPorts()
 
 std::string SuggestionLine(const PresentPort& port)
 {
-    std::string line = port.name;
+    std::string line = ShownText(port.name);
     if (!port.description.empty())
-        line += " - " + port.description;
+        line += " - " + ShownText(port.description);
     if (!port.access.writable) {
         line += " - sem permissão de escrita";
         if (!port.access.group.empty())
-            line += " (grupo " + port.access.group + ")";
+            line += " (grupo " + ShownText(port.access.group) + ")";
     }
     return line;
 }

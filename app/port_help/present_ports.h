@@ -13,7 +13,7 @@ namespace rq {
 // Whether the user may write a port, learnt without opening it.
 struct PortAccess {
     bool writable = true;
-    std::string group;  // whose members may write it; empty where joining one would not help
+    std::string group;  // a group for ports whose members may write it; empty where joining none would help
 };
 
 struct PresentPort {

@@ -17,10 +17,12 @@ namespace rq::os {
 // Opens a file or device address that was not refused, by its system name,
 // for writing: a missing file is created, an existing one emptied; others
 // may read it but not write it meanwhile. A device is opened as the device
-// it is: never created, and held for this program alone. A serial line is
-// set as line asks (nothing changes for an empty request) until Release
-// puts it back; a line that does not take a setting fails the open with
-// the setting in said.lineRefused. Any other target ignores line.
+// it is: never created, and a port (a terminal, a printer's or parallel
+// port's node) held for this program alone; a device every program shares,
+// such as /dev/null, is not held. A serial line is set as line asks
+// (nothing changes for an empty request) until Release puts it back; a
+// line that does not take a setting fails the open with the setting in
+// said.lineRefused. Any other target ignores line.
 int OpenForOutput(const PortAddress& address, const LineRequest& line, TargetPtr& target, SystemSaid& said) noexcept;
 
 // Opens a device address for reading and writing, to ask the printer: never
@@ -34,11 +36,13 @@ int OpenForExchange(const PortAddress& address, const LineRequest& line, TargetP
 
 // A TCP connection to a printer on the network (a network address), made
 // within NetworkTimeLimit() (network_time_limit.h), trying each address the
-// name has. It is a
-// character device: each statement goes out in one send at its end, with
-// no delay for small packets. Its Release waits, within the same limit,
-// until the printer has taken every byte and closed its side; a printer
-// that takes less, or closes early, gives an error there. No lock.
+// name has. It is a character device: each statement goes out in one send
+// at its end, with no delay for small packets. Its Release ends the data
+// and waits, within the same limit, until the printer's system has
+// acknowledged every byte (10060 otherwise), then NetworkCloseWait() for a
+// close or a reset (10054); a printer that keeps the connection open has
+// its bytes all the same. A printer that ended its side before the last
+// bytes went out gives 10054 there too. No lock.
 int OpenConnection(const NetworkPeer& peer, TargetPtr& target, SystemSaid& said) noexcept;
 
 // The process's standard output, which the target does not own.

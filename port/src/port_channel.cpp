@@ -7,6 +7,7 @@
 #include "pending_failure.h"
 #include "port/error_codes.h"
 #include "port/in_out_error.h"
+#include "port/interruption.h"
 
 namespace rq {
 
@@ -106,6 +107,10 @@ void PortChannel::Open(std::string_view name)
         name.copy(name_, name.size());
     if (!opens)
         return;
+    if (InterruptionRequested()) {
+        Latch(code::OperationAborted, PortStep::Open);
+        return;
+    }
     os::TargetPtr target;
     SystemSaid said;
     const int error = address_.kind == PortAddress::Kind::StandardOutput ? os::OpenStandardOutput(target, said)
@@ -138,6 +143,11 @@ int PortChannel::Flush()
         return 0;
     const std::size_t count = position_;
     position_ = 0;  // written or lost: the buffer is empty either way
+    // The program is ending: no new write begins.
+    if (InterruptionRequested()) {
+        Latch(code::OperationAborted, PortStep::Write);
+        return code::OperationAborted;
+    }
     SystemSaid said;
     const int error = target_->Write(buffer_, count, said);
     if (error == 0)

@@ -13,11 +13,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "errno_codes.h"
 #include "port/error_codes.h"
+#include "port/interruption.h"
 #include "serial_line_posix.h"
 #include "serial_lock_folder.h"
 
@@ -39,6 +41,18 @@ int SetTerminal(int fd, const termios& settings)
     return tcsetattr(fd, TCSANOW, &settings) == 0 ? 0 : CodeForErrno(errno);
 }
 
+// When the program is ending on a signal, what the line still holds is
+// dropped instead of waited for: a line stalled by flow control would never
+// send it, and would hold the close as well.
+int Discard(int fd)
+{
+    int held = 0;
+    if (ioctl(fd, TIOCOUTQ, &held) != 0 || held <= 0)
+        return 0;
+    tcflush(fd, TCOFLUSH);
+    return code::OperationAborted;
+}
+
 // Some drivers drop what they still hold when the line is closed, the cut
 // with it: Close first waits until the line has sent everything. A line that
 // has hung up fails at once, and a pseudo-terminal keeps nothing back, so a
@@ -46,26 +60,35 @@ int SetTerminal(int fd, const termios& settings)
 int Drain(int fd)
 {
     const HeldSignal stop(SIGTTOU);
-    while (tcdrain(fd) != 0) {
+    while (!InterruptionRequested()) {
+        if (tcdrain(fd) == 0)
+            return 0;
         if (errno != EINTR)
             return CodeForErrno(errno);
     }
-    return 0;
+    return Discard(fd);
 }
 
 // Serial tools mark a line as theirs with a lock file named after the device
 // (LCK..ttyS0), holding their process number as text or as a binary number.
 // The line is in use while that process exists; a file naming no process, or
-// one that has ended, is a leftover.
+// one that has ended, is a leftover. Only a regular file is a lock file: it
+// is read without following a link, at most 64 bytes, never waiting, so
+// that nothing else planted there (a link to a device, a FIFO) is opened for
+// reading, read or waited for.
 bool LockFileNamesALiveProcess(const std::string& device, PortClaim& claim)
 {
     const std::string path = lockFolder + "/LCK.." + device;
-    const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    struct stat found{};
+    if (lstat(path.c_str(), &found) != 0 || !S_ISREG(found.st_mode))
         return false;
-    char content[32];
-    const ssize_t count = read(fd, content, sizeof content - 1);
-    close(fd);
+    const Descriptor fd(open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    struct stat opened{};
+    if (fd.Get() < 0 || fstat(fd.Get(), &opened) != 0 || !S_ISREG(opened.st_mode))
+        return false;
+    constexpr std::size_t longest = 64;
+    char content[longest + 1];
+    const ssize_t count = read(fd.Get(), content, longest);
     if (count <= 0)
         return false;
     content[count] = '\0';
@@ -79,7 +102,8 @@ bool LockFileNamesALiveProcess(const std::string& device, PortClaim& claim)
         std::memcpy(&number, content, sizeof number);
         pid = number;
     }
-    if (pid <= 0 || (kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM))
+    // No process has a number past a pid_t's (-1 there would ask after all).
+    if (pid <= 0 || pid > INT_MAX || (kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM))
         return false;
     claim = {PortClaim::Kind::LockFile, pid, path};
     return true;

@@ -15,6 +15,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include "errno_codes.h"
 #include "os.h"
 #include "port/error_codes.h"
+#include "port/interruption.h"
 #include "serial_line_posix.h"
 #include "time_limit.h"
 
@@ -183,6 +185,8 @@ int OpenDescriptor(const PortAddress& address, bool exchange, int& fd, SystemSai
     return error;
 }
 
+// A write that a signal cut short is made again, unless the program is
+// ending on it (interruption.h): then what is left of it is given up.
 int WriteAll(int fd, const unsigned char* bytes, std::size_t count)
 {
     while (count > 0) {
@@ -200,6 +204,8 @@ int WriteAll(int fd, const unsigned char* bytes, std::size_t count)
         } else if (errno != EINTR) {
             return CodeForErrno(errno);
         }
+        if (count > 0 && InterruptionRequested())
+            return code::OperationAborted;
     }
     return 0;
 }
@@ -262,6 +268,21 @@ int LockForWriting(int fd, TargetKind kind, SystemSaid& said)
     }
 #endif
     return 0;
+}
+
+// Whether the target is held for the action: a file, a pipe, and of the
+// character devices a port, that is a terminal (serial lines, USB adapters)
+// or a printer's or parallel port's node (lp, ppdev, usblp). The devices
+// every program shares, such as /dev/null, /dev/zero, /dev/full and
+// /dev/urandom, are no port: a lock there would turn away every other
+// program, another run of this one too.
+bool Claimed(const struct stat& info, bool terminal)
+{
+    if (!S_ISCHR(info.st_mode) || terminal)
+        return true;
+    constexpr unsigned lp = 6, ppdev = 99, usb = 180, usblpMinors = 16;
+    const unsigned number = major(info.st_rdev);
+    return number == lp || number == ppdev || (number == usb && minor(info.st_rdev) < usblpMinors);
 }
 
 int KindOfDescriptor(int fd, TargetKind& kind)
@@ -371,25 +392,28 @@ int OpenDevice(const PortAddress& address, bool exchange, const LineRequest& lin
         Descriptor fd;
         if (const int error = OpenDescriptor(address, exchange, *fd.Out(), said))
             return error;
-        TargetKind kind = TargetKind::Unknown;
-        if (const int error = KindOfDescriptor(fd.Get(), kind))
-            return error;
+        struct stat info{};
+        if (fstat(fd.Get(), &info) != 0)
+            return CodeForErrno(errno);
+        const TargetKind kind = KindOfMode(info.st_mode);
         if (exchange && kind != TargetKind::CharacterDevice) {
             target.reset(new FileTarget(fd, kind));
             return 0;
         }
-        if (const int error = LockForWriting(fd.Get(), kind, said))
+        termios settings{};
+        bool terminal = false;
+        if (const int error = TerminalSettings(fd.Get(), kind, settings, terminal))
             return error;
+        if (Claimed(info, terminal)) {
+            if (const int error = LockForWriting(fd.Get(), kind, said))
+                return error;
+        }
         if (kind == TargetKind::DiskFile && ftruncate(fd.Get(), 0) != 0)
             return CodeForErrno(errno);
         // Opened without delay; writes must block, as the port expects.
         const int flags = fcntl(fd.Get(), F_GETFL);
         if (!exchange && (flags < 0 || fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0))
             return CodeForErrno(errno);
-        termios settings{};
-        bool terminal = false;
-        if (const int error = TerminalSettings(fd.Get(), kind, settings, terminal))
-            return error;
         if (terminal)
             return OpenSerialLine(fd, path, settings, exchange, line, target, said);
         target.reset(new FileTarget(fd, kind, exchange));

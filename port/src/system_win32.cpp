@@ -1,8 +1,8 @@
 // Windows' files, devices and standard output, by their handles; a serial
 // port's settings and time-outs, set for an action and put back.
 
+#include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
@@ -197,8 +197,10 @@ private:
 };
 
 // A file, pipe or device opened by name, closed at Release; a device is
-// drained first. A serial port is set as the action asks, and opened for an
-// exchange reads; both are put back.
+// drained first, unless a write to it failed already: its error was given
+// where it happened, and a port that did not take the data, its flow
+// control held, might hold the drain for good. A serial port is set as the
+// action asks, and opened for an exchange reads; both are put back.
 class HandleTarget : public Target {
 public:
     explicit HandleTarget(HANDLE handle, bool exchange = false) noexcept
@@ -234,7 +236,9 @@ public:
 
     int Write(const unsigned char* bytes, std::size_t count, SystemSaid&) noexcept override
     {
-        return WriteHandle(handle_, bytes, count);
+        const int error = WriteHandle(handle_, bytes, count);
+        writeFailed_ = writeFailed_ || error != 0;
+        return error;
     }
 
     int Read(unsigned char* bytes, std::size_t size, std::chrono::steady_clock::time_point deadline,
@@ -268,7 +272,7 @@ public:
         int error = 0;
         if (exchange_ && comm_.Serial())
             error = PurgeComm(handle_, PURGE_TXCLEAR | PURGE_RXCLEAR) ? 0 : LastErrorCode();
-        else if (kind_ == TargetKind::CharacterDevice)
+        else if (kind_ == TargetKind::CharacterDevice && !writeFailed_)
             error = Drain(handle_);
         const int putBack = comm_.PutBack(handle_);
         if (error == 0)
@@ -284,6 +288,7 @@ private:
     TargetKind kind_;
     bool exchange_;
     CommSettings comm_;
+    bool writeFailed_ = false;
 };
 
 // The process's standard output, the user's to share: never closed.
@@ -303,17 +308,66 @@ private:
     TargetKind kind_;
 };
 
+bool IsSeparator(wchar_t character) { return character == L'\\' || character == L'/'; }
+
+// Where the folders of a full path begin, and where the share of a network
+// path ends (\\server\share, \\?\UNC\server\share), 0 for a path on a drive.
+// The standard library here reads a share as two folders.
+struct PathRoot {
+    std::size_t folders = 0;
+    std::size_t shareEnd = 0;
+};
+
+PathRoot RootOf(const std::wstring& full)
+{
+    constexpr std::wstring_view longShare = L"\\\\?\\UNC\\";
+    constexpr std::wstring_view longPath = L"\\\\?\\";
+    std::size_t start = 0;
+    bool share = false;
+    if (full.compare(0, longShare.size(), longShare) == 0) {
+        start = longShare.size();
+        share = true;
+    } else if (full.compare(0, longPath.size(), longPath) == 0) {
+        start = longPath.size();
+    } else if (full.size() > 2 && IsSeparator(full[0]) && IsSeparator(full[1])) {
+        start = 2;
+        share = true;
+    }
+    if (!share)
+        return {std::min(start + 3, full.size()), 0};  // "C:\"
+    std::size_t end = start;
+    for (int part = 0; part < 2 && end < full.size(); ++part) {
+        end = part == 0 ? end : end + 1;
+        while (end < full.size() && !IsSeparator(full[end]))
+            ++end;
+    }
+    return {std::min(end + 1, full.size()), end};
+}
+
+bool IsFolder(const std::wstring& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 // The first folder on the way to a full path that is not there, or is no
-// folder.
+// folder; or the share it is on, when that is not found.
 void FindMissingFolder(const std::string& path, SystemSaid& said)
 {
-    const std::filesystem::path full(WideFromUtf8(path));
-    std::filesystem::path folder = full.root_path();
-    for (const std::filesystem::path& part : full.parent_path().relative_path()) {
-        folder /= part;
+    const std::wstring full = WideFromUtf8(path);
+    const PathRoot root = RootOf(full);
+    if (root.shareEnd > 0 && !IsFolder(full.substr(0, root.shareEnd) + L"\\")) {
+        said.missingFolder = Utf8FromWide(full.substr(0, root.shareEnd));
+        said.missingShare = true;
+        return;
+    }
+    for (std::size_t at = root.folders; at < full.size(); ++at) {
+        if (!IsSeparator(full[at]))
+            continue;
+        const std::wstring folder = full.substr(0, at);
         const DWORD attributes = GetFileAttributesW(folder.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            said.missingFolder = Utf8FromWide(folder.native());
+            said.missingFolder = Utf8FromWide(folder);
             said.fileInTheWay = attributes != INVALID_FILE_ATTRIBUTES;
             return;
         }
@@ -339,7 +393,9 @@ int OpenHandle(const PortAddress& address, bool exchange, const LineRequest& lin
                                       device ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const int error = LastErrorCode();
-        if (error == code::PathNotFound && !device) {
+        const bool notFound = error == code::PathNotFound || error == code::NetworkPathNotFound ||
+                              error == code::NetworkNameNotFound;
+        if (notFound && !device) {
             try {
                 FindMissingFolder(address.path, said);
             } catch (const std::bad_alloc&) {

@@ -46,6 +46,7 @@ enum class PeerEvent {
 struct SystemSaid {
     std::string missingFolder;  // the first folder on the way that is not there...
     bool fileInTheWay = false;  // ...or is a file, not a folder
+    bool missingShare = false;  // ...or is a network share (\\server\share) that is not found
     bool noHardware = false;    // the device node was reached, with nothing behind it
     PortClaim claim;            // who refused the port or file
     PeerEvent peer = PeerEvent::None;

@@ -5,6 +5,9 @@
 // out), the receipt as it must arrive, the usage and the report line, all
 // written out by hand.
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -13,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "first_receipt.h"
+#include "network_causes.h"
 #include "program_run.h"
 #include "targets.h"
 #include "tool_commands.h"
@@ -55,6 +59,28 @@ inline std::string Sent(const std::string& description, std::size_t count, const
            " para " + where + "\n";
 }
 
+// A path as the system writes it in a full path.
+inline std::string Shown(const std::string& path)
+{
+    return std::filesystem::u8path(path).make_preferred().u8string();
+}
+
+// What rq4700-enviar says after a failure's first line, with the line of the
+// ports present, which are this machine's, as "  {portas}".
+inline std::string WithPortsPresentMarked(const std::string& errors)
+{
+    std::string marked;
+    for (std::size_t start = 0; start < errors.size();) {
+        const std::size_t end = std::min(errors.find('\n', start), errors.size());
+        const std::string line = errors.substr(start, end - start);
+        const bool present = line.rfind("  Portas encontradas: ", 0) == 0 ||
+                             line == "  Nenhuma porta encontrada neste computador.";
+        marked += (present ? "  {portas}" : line) + (end < errors.size() ? "\n" : "");
+        start = end + 1;
+    }
+    return marked;
+}
+
 inline const std::string usageLines =
     "uso: rq4700-enviar [--porta NOME] [--repetir N] [--continuar] [--quieto]\n"
     "                   [--velocidade N] [--paridade P] [--bits N] [--parada N] [--controle C]\n"
@@ -77,6 +103,22 @@ inline std::string ExpectedReceipt(const std::string& received)
                                                      received.substr(time + 6, coo - time - 6)))
         expected += statement;
     return expected;
+}
+
+// The actions sent by a soak of 100000 rounds of one action that was
+// interrupted, read from its summary, which must say it whole: the round
+// the interruption came in went out neither whole nor failed. -1 for no
+// such summary.
+inline long SentBeforeTheInterruption(const std::string& errors)
+{
+    unsigned long round = 0;
+    unsigned long sent = 0;
+    if (std::sscanf(errors.c_str(), "rq4700-enviar: interrompido na rodada %lu de 100000; %lu ", &round, &sent) != 2 ||
+        round != sent + 1)
+        return -1;
+    const std::string summary = "rq4700-enviar: interrompido na rodada " + std::to_string(round) + " de 100000; " +
+                                std::to_string(sent) + (sent == 1 ? " ação enviada\n" : " ações enviadas\n");
+    return errors == summary ? static_cast<long>(sent) : -1;
 }
 
 // Standard output opened on file, which the port's bytes reach when the
@@ -170,6 +212,16 @@ inline std::string StateReport(const std::string& port, const std::vector<std::s
 
 inline const std::string noAnswer =
     ": a impressora não respondeu (a ligação só envia, ou o modelo não responde a pedidos de estado)\n";
+
+// The lines beneath the first of a failure whose serial line did not take
+// what option asked.
+inline std::string lineRefused(const std::string& option)
+{
+    return "  A porta não aceitou " + option +
+           " e ficou como estava.\n"
+           "  Confira a configuração da impressora (a página de autoteste mostra a velocidade, a paridade e os "
+           "bits) e se a porta aceita essa configuração.\n";
+}
 
 // Runs the program in a temporary folder of the test's own, so that names
 // such as port.bin land there.

@@ -201,8 +201,7 @@ TEST_F(CliStateTest, SettingTheLineRefusesFailsAndSendsNothing)
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(result.errors, "rq4700-enviar: " + terminal.DeviceName() +
-                                 ": I/O error 87. (87)\n"
-                                 "rq4700-enviar: a porta não aceitou --paridade par e ficou como estava\n");
+                                 ": I/O error 87. (87)\n" + lineRefused("--paridade par"));
     EXPECT_EQ(Hex(terminal.Take()), "");
     EXPECT_TRUE(SameBytes(SettingsOf(terminal.TerminalSide()), before));
 }

@@ -101,7 +101,10 @@ TEST_F(CliTest, QuietSaysNothingWhenAllGoesWell)
 
     result = Run({"--quieto", "--porta", "missing/port.bin", "bipe"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.errors, "rq4700-enviar: missing/port.bin: Invalid filename. (3)\n") << "failures always show";
+    EXPECT_EQ(result.errors, "rq4700-enviar: missing/port.bin: Invalid filename. (3)\n"
+                             "  Arquivo " + Shown(dir / "missing/port.bin") + ".\n"
+                             "  A pasta " + Shown(dir / "missing") + " não existe.\n")
+        << "failures always show, with their detail";
 }
 
 TEST_F(CliTest, EmptyNameWithoutStandardOutputIs105)
@@ -110,31 +113,113 @@ TEST_F(CliTest, EmptyNameWithoutStandardOutputIs105)
     noOutput.noOutput = true;
     const ProgramResult result = Run({"--porta", "", "bipe"}, noOutput);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.errors, "rq4700-enviar: saída padrão: I/O error 105. (105)\n");
+    EXPECT_EQ(result.errors, "rq4700-enviar: saída padrão: I/O error 105. (105)\n"
+                             "  Nome vazio: a saída padrão do programa.\n"
+                             "  O programa não tem saída padrão: digite o nome da porta.\n");
 }
 
-TEST_F(CliTest, EachFailureSaysTheBoxTextWithItsCodeAndEndsWith1)
+// After its first line, the failure's detail: the box's lines beneath its
+// own, each indented.
+TEST_F(CliTest, EachFailureSaysTheBoxTextWithItsCodeAndDetailAndEndsWith1)
 {
     const struct {
         std::string name;
-        std::string line;
+        std::string lines;
     } cases[] = {
-        {"missing/port.bin", "rq4700-enviar: missing/port.bin: Invalid filename. (3)\n"},
-        {dir.Path(), "rq4700-enviar: " + dir.Path() + ": File access denied. (5)\n"},
+        {"missing/port.bin", "rq4700-enviar: missing/port.bin: Invalid filename. (3)\n"
+                             "  Arquivo " + Shown(dir / "missing/port.bin") + ".\n"
+                             "  A pasta " + Shown(dir / "missing") + " não existe.\n"},
+        {dir.Path(), "rq4700-enviar: " + dir.Path() + ": File access denied. (5)\n"
+                     "  Pasta " + Shown(dir.Path()) + ".\n"
+                     "  É uma pasta: digite o nome de uma porta ou de um arquivo.\n"},
 #ifdef _WIN32
-        {"\\\\.\\rq4700-no-such-port", "rq4700-enviar: \\\\.\\rq4700-no-such-port: File not found. (2)\n"},
+        {"\\\\.\\rq4700-no-such-port", "rq4700-enviar: \\\\.\\rq4700-no-such-port: File not found. (2)\n"
+                                        "  Dispositivo \\\\.\\rq4700-no-such-port.\n"
+                                        "  Não existe: confira o nome e se o adaptador está conectado.\n"
+                                        "  {portas}\n"},
 #else
-        {"/dev/rq4700-no-such-port", "rq4700-enviar: /dev/rq4700-no-such-port: File not found. (2)\n"},
-        {"/dev/full", "rq4700-enviar: /dev/full: Disk full. (101)\n"},
+        {"/dev/rq4700-no-such-port", "rq4700-enviar: /dev/rq4700-no-such-port: File not found. (2)\n"
+                                     "  Dispositivo /dev/rq4700-no-such-port.\n"
+                                     "  Não existe: confira o nome e se o adaptador está conectado.\n"
+                                     "  {portas}\n"},
+        {"/dev/full", "rq4700-enviar: /dev/full: Disk full. (101)\n"
+                      "  Dispositivo /dev/full.\n"
+                      "  Não há espaço no disco ou no sistema de arquivos, ou a cota do usuário acabou.\n"
+                      "  Libere espaço ou escolha outro destino.\n"},
 #endif
     };
     for (const auto& c : cases) {
         const ProgramResult result = Run({"--porta", c.name, "gaveta"});
         EXPECT_EQ(result.status, 1) << c.name;
         EXPECT_EQ(result.output, "") << c.name;
-        EXPECT_EQ(result.errors, c.line);
+        EXPECT_EQ(WithPortsPresentMarked(result.errors), c.lines);
     }
     EXPECT_FALSE(Exists(dir / "missing"));
+}
+
+// A printer on the network: what it did and what to check, for each cause
+// made real on the loopback, from a copy of the program whose network time
+// limit is a fraction of a second.
+class NetworkCauseCliTest : public CliTestWithParam<NetworkCaseName> {};
+
+TEST_P(NetworkCauseCliTest, SaysThePrinterWhatItDidAndWhatToCheck)
+{
+    const NetworkScene scene(GetParam().cause, false);
+    if (!scene.NotHere().empty())
+        GTEST_SKIP() << scene.NotHere();
+    ProgramStreams streams;
+    streams.shortNetworkLimit = true;
+    for (const char* quiet : {"--continuar", "--quieto"}) {
+        const ProgramResult result = Run({quiet, "--porta", scene.Name(), "guilhotina"}, streams);
+        EXPECT_EQ(result.status, 1) << quiet;
+        EXPECT_EQ(result.output, "") << quiet;
+        EXPECT_EQ(result.errors, "rq4700-enviar: " + scene.Name() + ": " + scene.FirstLine() + " (" +
+                                     std::to_string(scene.Code()) + ")\n" + IndentedLines(scene.Detail()))
+            << quiet;
+        if (GetParam().cause == NetworkCause::Reset || GetParam().cause == NetworkCause::ClosedEarly)
+            break;  // the printer takes one connection
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, NetworkCauseCliTest, ::testing::ValuesIn(networkCauses),
+                         [](const auto& c) { return std::string(c.param.name); });
+
+// A name that looks like a port's but is a file here: the report says the
+// file it wrote and the port it likely meant.
+TEST_F(CliTest, FileNamedLikeAPortSaysWhichPortItMeant)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows these names are the ports themselves, or files that look like none";
+#else
+    const struct {
+        std::string name;
+        std::string file;   // under the test's folder
+        std::string where;  // in the report
+    } cases[] = {
+        {"ttyUSB0", "ttyUSB0", "o arquivo ./ttyUSB0 (para a porta, use --porta /dev/ttyUSB0)"},
+        {"COM10", "COM10", "o arquivo ./COM10 (para a porta, use --porta /dev/ttyS9)"},
+        {"lpt12", "lpt12", "o arquivo ./lpt12 (para a porta, use --porta /dev/lp11)"},
+        {"COM01", "COM01", "o arquivo ./COM01 (para a porta, use --porta COM1)"},
+        {"COM1 ", "COM1 ", "o arquivo \"./COM1 \" (para a porta, use --porta COM1)"},
+        {"rfcomm0\t", "rfcomm0\t", "o arquivo \"./rfcomm0\\x09\" (para a porta, use --porta /dev/rfcomm0)"},
+        {"recibo.bin", "recibo.bin", "recibo.bin"},
+        {"COM0", "COM0", "COM0"},
+        {"./ttyUSB0", "ttyUSB0", "./ttyUSB0"},
+    };
+    for (const auto& c : cases) {
+        const ProgramResult result = Run({"--porta", c.name, "bipe"});
+        EXPECT_EQ(result.status, 0) << result.errors;
+        EXPECT_EQ(result.output, "bipe: 2 bytes enviados para " + c.where + "\n");
+        EXPECT_EQ(Hex(ReadFile(dir / c.file)), HexOf("Beep")) << c.name;
+    }
+    // Where the file cannot be made, the detail says which port was meant.
+    const ProgramResult failed = Run({"--porta", "dev/ttyACM0", "bipe"});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.errors, "rq4700-enviar: dev/ttyACM0: Invalid filename. (3)\n"
+                             "  Arquivo " + dir / "dev/ttyACM0" + ".\n"
+                             "  A pasta " + dir / "dev" + " não existe.\n"
+                             "  Para a porta, digite /dev/ttyACM0.\n");
+#endif
 }
 
 TEST_F(CliTest, FailureStopsTheListAndSaysWhere)
@@ -144,6 +229,8 @@ TEST_F(CliTest, FailureStopsTheListAndSaysWhere)
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(result.errors,
               "rq4700-enviar: missing/port.bin: Invalid filename. (3) [bipe]\n"
+              "  Arquivo " + Shown(dir / "missing/port.bin") + ".\n"
+              "  A pasta " + Shown(dir / "missing") + " não existe.\n"
               "rq4700-enviar: 0 de 2 ações enviadas, 1 falhou; parou na primeira falha\n");
 }
 

@@ -3,6 +3,7 @@
 // terminal under Wine (COM1, the field's default, and COM12), and the kind
 // of program file.
 
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <set>
@@ -56,7 +57,11 @@ protected:
 
     std::string Busy(int round) const
     {
-        return "rq4700-enviar: " + name + ": I/O error 231. (231) [bipe, rodada " + std::to_string(round) + " de 5]\n";
+        return "rq4700-enviar: " + name + ": I/O error 231. (231) [bipe, rodada " + std::to_string(round) +
+               " de 5]\n"
+               "  Dispositivo " + name + ".\n"
+               "  Um pipe nomeado sem instância livre: outro programa o está usando.\n"
+               "  Tente de novo quando esse programa o liberar.\n";
     }
 
     const std::string name = "\\\\.\\pipe\\rq4700-cli-test-" + std::to_string(GetCurrentProcessId());
@@ -99,7 +104,9 @@ TEST_F(CliTest, NameBeyondTheCodePageNamesExactlyThatFile)
         EXPECT_EQ(Hex(ReadFile(WidePath(dir.Path()) + L"\\" + name)), HexOf("Beep")) << Utf8Name(name);
     }
     const ProgramResult missing = Run({"--porta", "\u0141\u00F3d\u017A/port.bin", "bipe"});
-    EXPECT_EQ(missing.errors, "rq4700-enviar: \u0141\u00F3d\u017A/port.bin: Invalid filename. (3)\n");
+    EXPECT_EQ(missing.errors, "rq4700-enviar: \u0141\u00F3d\u017A/port.bin: Invalid filename. (3)\n"
+                              "  Arquivo " + Shown(dir / "\u0141\u00F3d\u017A/port.bin") + ".\n"
+                              "  A pasta " + Shown(dir / "\u0141\u00F3d\u017A") + " não existe.\n");
     EXPECT_EQ(FolderNames(dir.Path()), std::set<std::wstring>(std::begin(names), std::end(names)));
 }
 
@@ -227,11 +234,9 @@ TEST_F(WinePortTest, LineThePortDoesNotTakeFailsAndSendsNothing)
         std::string errors;
     } cases[] = {
         {{"--paridade", "par", "estado"},
-         "rq4700-enviar: COM1: I/O error 87. (87)\n"
-         "rq4700-enviar: a porta não aceitou --paridade par e ficou como estava\n"},
+         "rq4700-enviar: COM1: I/O error 87. (87)\n" + lineRefused("--paridade par")},
         {{"--velocidade", "19200", "bipe"},
-         "rq4700-enviar: COM1: File access denied. (5)\n"
-         "rq4700-enviar: a porta não aceitou --velocidade 19200 e ficou como estava\n"},
+         "rq4700-enviar: COM1: File access denied. (5)\n" + lineRefused("--velocidade 19200")},
     };
     port.Answer("\x12\x12\x12\x12");
     for (const auto& c : cases) {
@@ -265,6 +270,36 @@ TEST_F(WinePortTest, ListShowsThePortsAsTheWindowsListDoes)
         EXPECT_EQ(result.output, raw ? fields : lines);
         EXPECT_EQ(result.errors, "") << raw;
     }
+}
+
+// Ctrl+C on the console where a soak runs: the run ends at the next safe
+// point, the summary says how far it came, and the status is 130. Only on a
+// console: CTest runs this case again on one of its own (on_a_console.sh,
+// which sets RQ_ON_A_CONSOLE), where it must not be skipped.
+TEST_F(CliTest, CtrlCEndsTheRunAtTheNextSafePoint)
+{
+    if (!ConsoleProgram::ConsoleHere()) {
+        if (std::getenv("RQ_ON_A_CONSOLE"))
+            FAIL() << "on_a_console.sh gave no console";
+        GTEST_SKIP() << "no console to press Ctrl+C in: CTest runs this case on one of its own";
+    }
+    ProgramStreams streams;
+    streams.folder = dir.Path();
+    ConsoleProgram program({"--porta", "soak.bin", "--repetir", "100000", "bipe"}, streams);
+    const std::string line = Sent("bipe", 2, "soak.bin");
+    for (int waited = 0; program.OutputSoFar().size() < 3 * line.size(); ++waited) {
+        ASSERT_LT(waited, 30000) << "three beeps never went out";
+        Sleep(1);
+    }
+    ASSERT_TRUE(program.PressCtrlC()) << "error " << GetLastError();
+    const ProgramResult result = program.Wait();
+    EXPECT_EQ(result.status, 130) << result.errors;
+    const long sent = SentBeforeTheInterruption(result.errors);
+    ASSERT_GE(sent, 3) << result.errors;
+    std::string reports;
+    for (long beep = 0; beep < sent; ++beep)
+        reports += line;
+    EXPECT_EQ(result.output, reports);
 }
 
 // A console program: a command prompt waits for it and shows what it says.

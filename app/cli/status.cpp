@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "port/in_out_error.h"
+#include "port_help/shown_text.h"
 #include "printer/port_action.h"
 #include "printer/status.h"
 #include "run.h"
@@ -203,11 +204,16 @@ private:
 const char* const whereItAnswers =
     " (o estado é perguntado a uma porta serial, a uma impressora USB ou a uma impressora na rede)";
 
-void Refuse(PortExchange::Refusal refusal)
+// A file whose name looks like a port's is told the port it likely meant.
+void Refuse(PortExchange::Refusal refusal, const PortAddress& address)
 {
     switch (refusal) {
     case PortExchange::Refusal::None: return;
-    case PortExchange::Refusal::File: throw Exception(std::string("não é possível ler de um arquivo") + whereItAnswers);
+    case PortExchange::Refusal::File:
+        if (!address.meantPort.empty())
+            throw Exception("não é possível ler de um arquivo (para a porta, use --porta " +
+                            ShownText(address.meantPort) + ")");
+        throw Exception(std::string("não é possível ler de um arquivo") + whereItAnswers);
     case PortExchange::Refusal::StandardOutput:
         throw Exception(std::string("não é possível ler da saída padrão") + whereItAnswers);
     case PortExchange::Refusal::Device:
@@ -221,7 +227,7 @@ void Refuse(PortExchange::Refusal refusal)
 Readiness AskState(const Arguments& arguments, Stream report, const Say& say)
 {
     const StatusAnswers status = AskStatus(arguments.portName, std::chrono::milliseconds(arguments.wait));
-    Refuse(status.refusal);
+    Refuse(status.refusal, LastActionAddress());
     const StateReading reading(status);
     if (!status.answers[0])
         throw Exception("a impressora não respondeu (a ligação só envia, ou o modelo não responde a pedidos de "

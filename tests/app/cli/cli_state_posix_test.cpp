@@ -192,6 +192,16 @@ TEST_F(CliStateTest, LineIsSetForEachActionAndPutBackExactly)
     EXPECT_TRUE(SameBytes(SettingsOf(printer.TerminalSide()), before));
 }
 
+// A file named like a port is no port to ask.
+TEST_F(CliStateTest, FileNamedLikeAPortIsToldThePortItMeant)
+{
+    const ProgramResult result = Run({"--porta", "ttyUSB0", "estado"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errors,
+              "rq4700-enviar: ttyUSB0: não é possível ler de um arquivo (para a porta, use --porta /dev/ttyUSB0)\n");
+    EXPECT_FALSE(Exists(dir / "ttyUSB0"));
+}
+
 // A pseudo-terminal keeps no parity, whatever it is told.
 TEST_F(CliStateTest, SettingTheLineRefusesFailsAndSendsNothing)
 {

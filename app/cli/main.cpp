@@ -4,6 +4,7 @@
 #include "arguments.h"
 #include "console.h"
 #include "interruption.h"
+#include "listing.h"
 #include "run.h"
 
 int main(int argc, char* argv[])
@@ -27,6 +28,8 @@ int main(int argc, char* argv[])
     case Arguments::Request::Version:
         Write(Stream::Output, "rq4700-enviar " RQ_VERSION "\n");
         return 0;
+    case Arguments::Request::List:
+        return ListPorts(arguments.raw, rq::LookUpPresentPorts);
     case Arguments::Request::Run:
         break;
     }

@@ -8,11 +8,13 @@
 #include "console.h"
 #include "error_display.h"
 #include "interruption.h"
+#include "line_options.h"
 #include "port/in_out_error.h"
 #include "port/interruption.h"
 #include "port_help/port_diagnosis.h"
 #include "port_help/shown_text.h"
 #include "printer/port_action.h"
+#include "status.h"
 
 namespace rq::cli {
 
@@ -25,24 +27,6 @@ const std::string program = "rq4700-enviar: ";
 std::string Count(unsigned long long count, const char* one, const char* many)
 {
     return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-// Where the name led, as the channel read it: the name, and the device the
-// system got if that is another name; for a file whose name looks like a
-// port's, the file and the port it likely meant.
-std::string Destination(const PortAddress& address)
-{
-    if (address.kind == PortAddress::Kind::StandardOutput)
-        return "a saída padrão";
-    if (address.kind == PortAddress::Kind::File && !address.meantPort.empty()) {
-        const std::string& typed = address.typed;
-        std::string file = (typed.front() == '/' ? "" : "./") + typed;
-        if (typed.find_first_of(" \t") != std::string::npos)
-            file = "\"" + file + "\"";
-        return "o arquivo " + ShownText(file) + " (para a porta, use --porta " + ShownText(address.meantPort) + ")";
-    }
-    return address.Mapped() ? ShownText(address.typed) + " (" + ShownText(address.system) + ")"
-                            : ShownText(address.typed);
 }
 
 // The error being handled, as the error box would say it.
@@ -61,12 +45,18 @@ std::string ErrorText()
 
 // The lines the error box shows beneath its first for the error being
 // handled, each indented on a line of its own; none for an error that is no
-// port's failure.
-std::string DetailLines()
+// port's failure. A setting a serial line did not take has lines of its
+// own: the box never asks for one.
+std::string DetailLines(const LineRequest& line)
 {
     try {
         throw;
     } catch (const EInOutError& error) {
+        const PortFailure* failure = error.Failure();
+        if (failure && failure->said.lineRefused != LineSetting::None)
+            return "\n  A porta não aceitou " + LineOptionText(failure->said.lineRefused, line) +
+                   " e ficou como estava.\n  Confira a configuração da impressora (a página de autoteste mostra a "
+                   "velocidade, a paridade e os bits) e se a porta aceita essa configuração.";
         std::string lines;
         const std::string detail = PortDiagnosis(error, PresentPorts);
         for (std::size_t start = 0; start < detail.size();) {
@@ -149,7 +139,7 @@ public:
             return Interrupted();
         }
         Finish(false);
-        return failed_ == 0 ? 0 : 1;
+        return failed_ != 0 ? 1 : cannotPrint_ != 0 ? 3 : 0;
     }
 
 private:
@@ -157,22 +147,41 @@ private:
     // interruption neither went out nor failed.
     bool Send(const Action& action)
     {
+        Readiness readiness = Readiness::CanPrint;
         try {
-            action.send(arguments_.portName);
+            if (action.send)
+                action.send(arguments_.portName);
+            else
+                readiness = AskState(arguments_, report_,
+                                     [this](Stream stream, const std::string& line) { Say(stream, line); });
         } catch (const std::exception&) {
             if (InterruptionRequested())
                 return false;
             ++failed_;
             const std::string name = arguments_.portName.empty() ? "saída padrão" : ShownText(arguments_.portName);
-            Say(Stream::Error, program + name + ": " + ErrorText() + Where(action) + DetailLines());
+            Say(Stream::Error, program + name + ": " + ErrorText() + Where(action) + DetailLines(arguments_.line));
             return arguments_.keepGoing;
         }
         ++sent_;
-        if (!arguments_.quiet)
+        cannotPrint_ += readiness == Readiness::CannotPrint;
+        WarnOfAnIgnoredLine();
+        if (!arguments_.quiet && action.send)
             Say(report_, std::string(action.description) + ": " +
                              Count(LastActionByteCount(), "byte enviado", "bytes enviados") + " para " +
                              Destination(LastActionAddress()));
         return true;
+    }
+
+    // The line options on a port that has no line: said once a run.
+    void WarnOfAnIgnoredLine()
+    {
+        if (arguments_.line.Empty() || LastActionLineApplied() || warnedOfLine_)
+            return;
+        warnedOfLine_ = true;
+        const std::string options = LineOptionsText(arguments_.line);
+        const bool several = options.find(" --") != std::string::npos;
+        Say(Stream::Error, program + "aviso: " + Destination(LastActionAddress()) + " não é uma porta serial; " +
+                               options + (several ? " não se aplicam" : " não se aplica"));
     }
 
     // Which action of a longer run failed.
@@ -243,10 +252,31 @@ private:
     unsigned long round_ = 0;
     unsigned long long sent_ = 0;
     unsigned long long failed_ = 0;
+    unsigned long long cannotPrint_ = 0;  // estado said so
+    bool warnedOfLine_ = false;
 };
 
 }  // namespace
 
-int RunActions(const Arguments& arguments) { return Run(arguments).Go(); }
+std::string Destination(const PortAddress& address)
+{
+    if (address.kind == PortAddress::Kind::StandardOutput)
+        return "a saída padrão";
+    if (address.kind == PortAddress::Kind::File && !address.meantPort.empty()) {
+        const std::string& typed = address.typed;
+        std::string file = (typed.front() == '/' ? "" : "./") + typed;
+        if (typed.find_first_of(" \t") != std::string::npos)
+            file = "\"" + file + "\"";
+        return "o arquivo " + ShownText(file) + " (para a porta, use --porta " + ShownText(address.meantPort) + ")";
+    }
+    return address.Mapped() ? ShownText(address.typed) + " (" + ShownText(address.system) + ")"
+                            : ShownText(address.typed);
+}
+
+int RunActions(const Arguments& arguments)
+{
+    SetActionLine(arguments.line);
+    return Run(arguments).Go();
+}
 
 }  // namespace rq::cli

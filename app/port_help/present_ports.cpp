@@ -7,6 +7,13 @@
 
 namespace rq {
 
+std::vector<PresentPort> PresentPorts()
+{
+    std::vector<PresentPort> ports;
+    LookUpPresentPorts(ports);
+    return ports;
+}
+
 std::string SuggestionLine(const PresentPort& port)
 {
     std::string line = ShownText(port.name);

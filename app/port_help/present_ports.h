@@ -33,6 +33,10 @@ using PortLookup = std::function<std::vector<PresentPort>()>;
 // Empty when the system says nothing.
 std::vector<PresentPort> PresentPorts();
 
+// The same into ports, telling a lookup that failed (false: the system's
+// device list could not be read) from one that found nothing.
+bool LookUpPresentPorts(std::vector<PresentPort>& ports);
+
 // One line of the list: "COM1 - /dev/ttyS0, porta serial da placa-mãe",
 // with a note when the user may not write the port.
 std::string SuggestionLine(const PresentPort& port);

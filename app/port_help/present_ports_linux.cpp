@@ -155,19 +155,19 @@ std::string TypedName(const std::string& node)
 
 }  // namespace
 
-std::vector<PresentPort> PresentPorts()
+bool LookUpPresentPorts(std::vector<PresentPort>& ports)
 {
-    std::vector<PresentPort> ports;
+    ports.clear();
     const UdevPtr<udev> context(udev_new());
     if (!context)
-        return ports;
+        return false;
     const UdevPtr<udev_enumerate> enumeration(udev_enumerate_new(context.get()));
     if (!enumeration)
-        return ports;
+        return false;
     for (const char* subsystem : {"tty", "usbmisc", "printer"})
         udev_enumerate_add_match_subsystem(enumeration.get(), subsystem);
     if (udev_enumerate_scan_devices(enumeration.get()) < 0)
-        return ports;
+        return false;
     udev_list_entry* entry = nullptr;
     udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumeration.get()))
     {
@@ -192,7 +192,7 @@ std::vector<PresentPort> PresentPorts()
     }
     std::sort(ports.begin(), ports.end(),
               [](const PresentPort& a, const PresentPort& b) { return NameOrder(a.name, b.name); });
-    return ports;
+    return true;
 }
 
 }  // namespace rq

@@ -144,6 +144,7 @@ public:
     }
 
     TargetKind Kind() const noexcept override { return TargetKind::CharacterDevice; }
+    bool CanRead() const noexcept override { return true; }
 
     int Write(const unsigned char* bytes, std::size_t count, SystemSaid& said) noexcept override
     {
@@ -166,6 +167,40 @@ public:
                 broken_ = true;
                 return Told(error, PortStep::Write, address_, said);
             }
+        }
+        return 0;
+    }
+
+    // A printer that has closed its side says nothing more.
+    int Read(unsigned char* bytes, std::size_t size, Clock::time_point deadline, std::size_t& received,
+             SystemSaid& said) noexcept override
+    {
+        received = 0;
+        for (;;) {
+            int error = sockets::Receive(socket_, bytes, size, received);
+            if (error == sockets::WouldBlock) {
+                error = sockets::WaitFor(socket_, sockets::Readiness::Readable, deadline);
+                if (error == code::TimedOut)
+                    return 0;
+                if (error == 0)
+                    continue;
+            }
+            return Told(error, PortStep::Read, address_, said);
+        }
+    }
+
+    // What came before, as far as a few kilobytes: a printer that never
+    // stops talking is not waited out.
+    int DiscardInput(SystemSaid& said) noexcept override
+    {
+        for (int round = 0; round < 16; ++round) {
+            unsigned char dropped[512];
+            std::size_t received = 0;
+            const int error = sockets::Receive(socket_, dropped, sizeof dropped, received);
+            if (error == sockets::WouldBlock || (error == 0 && received == 0))
+                return 0;
+            if (error != 0)
+                return Told(error, PortStep::Read, address_, said);
         }
         return 0;
     }

@@ -8,6 +8,7 @@
 // program's error code (error_codes.h), captured where the call failed, and
 // what the system said of the failure in said.
 
+#include "port/line_request.h"
 #include "port/port_address.h"
 #include "target.h"
 
@@ -18,8 +19,20 @@ namespace rq::os {
 // may read it but not write it meanwhile. A device is opened as the device
 // it is: never created, and a port (a terminal, a printer's or parallel
 // port's node) held for this program alone; a device every program shares,
-// such as /dev/null, is not held.
-int OpenForOutput(const PortAddress& address, TargetPtr& target, SystemSaid& said) noexcept;
+// such as /dev/null, is not held. A serial line is set as line asks
+// (nothing changes for an empty request) until Release puts it back; a
+// line that does not take a setting fails the open with the setting in
+// said.lineRefused. Any other target ignores line.
+int OpenForOutput(const PortAddress& address, const LineRequest& line, TargetPtr& target, SystemSaid& said) noexcept;
+
+// Opens a device address for reading and writing, to ask the printer: never
+// created or emptied, claimed as for output. A serial line passes every
+// byte as it comes, both ways, and is set as line asks, all of it put back
+// at Release, which drops what was neither sent nor read. Where Read cannot
+// hear the target (CanRead false: a file, a pipe, on Windows a device that
+// is no serial port) it is handed back unclaimed and untouched, to be let go.
+int OpenForExchange(const PortAddress& address, const LineRequest& line, TargetPtr& target,
+                    SystemSaid& said) noexcept;
 
 // A TCP connection to a printer on the network (a network address), made
 // within NetworkTimeLimit() (network_time_limit.h), trying each address the

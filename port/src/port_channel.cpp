@@ -4,6 +4,7 @@
 #include <new>
 
 #include "os.h"
+#include "pending_failure.h"
 #include "port/error_codes.h"
 #include "port/in_out_error.h"
 #include "port/interruption.h"
@@ -52,17 +53,36 @@ void Check()
     throw EInOutError(errorCode);
 }
 
-// Without room for the facts the code still stands, alone.
-void PortChannel::Latch(int errorCode, PortStep step, SystemSaid said) const noexcept
+void LatchFailure(int errorCode, PortStep step, const PortAddress& address, SystemSaid said) noexcept
 {
     if (errorCode == 0)
         return;
     pendingError = errorCode;
     try {
-        pendingFailure = std::make_shared<const PortFailure>(PortFailure{errorCode, step, address_, std::move(said)});
+        pendingFailure = std::make_shared<const PortFailure>(PortFailure{errorCode, step, address, std::move(said)});
     } catch (...) {
         pendingFailure.reset();
     }
+}
+
+bool ReadForOpen(std::string_view name, PortAddress& address) noexcept
+{
+    try {
+        address = ReadPortName(name);
+    } catch (const std::bad_alloc&) {
+        address = PortAddress();
+        LatchFailure(code::NotEnoughMemory, PortStep::Open, address, {});
+        return false;
+    }
+    if (!address.Refused())
+        return true;
+    LatchFailure(address.refusalCode, PortStep::Open, address, {});
+    return false;
+}
+
+void PortChannel::Latch(int errorCode, PortStep step, SystemSaid said) const noexcept
+{
+    LatchFailure(errorCode, step, address_, std::move(said));
 }
 
 PortChannel::PortChannel() noexcept = default;
@@ -76,24 +96,17 @@ void PortChannel::Open(std::string_view name)
     position_ = 0;
     bytesWritten_ = 0;
     flushAtStatementEnd_ = false;
+    lineApplied_ = false;
 
     // How long a name may be, and what it means, the system says, counting
     // as it does; a refused name reaches nothing.
-    try {
-        address_ = ReadPortName(name);
-    } catch (const std::bad_alloc&) {
-        address_ = PortAddress();
-        Latch(code::NotEnoughMemory, PortStep::Open);
-        return;
-    }
+    const bool opens = ReadForOpen(name, address_);
     const NameRefusal refusal = address_.refusal;
     if (refusal != NameRefusal::ZeroByte && refusal != NameRefusal::TooLong && refusal != NameRefusal::NotText &&
         name.size() < NameCapacity)
         name.copy(name_, name.size());
-    if (address_.Refused()) {
-        Latch(address_.refusalCode, PortStep::Open);
+    if (!opens)
         return;
-    }
     if (InterruptionRequested()) {
         Latch(code::OperationAborted, PortStep::Open);
         return;
@@ -102,7 +115,7 @@ void PortChannel::Open(std::string_view name)
     SystemSaid said;
     const int error = address_.kind == PortAddress::Kind::StandardOutput ? os::OpenStandardOutput(target, said)
                       : address_.kind == PortAddress::Kind::Network ? os::OpenConnection(address_.peer, target, said)
-                                                                    : os::OpenForOutput(address_, target, said);
+                                                                    : os::OpenForOutput(address_, line_, target, said);
     if (error != 0) {
         Latch(error, PortStep::Open, std::move(said));
         return;
@@ -120,6 +133,7 @@ void PortChannel::Open(std::string_view name)
         Latch(code::NotOpenForOutput, PortStep::Open);
         return;
     }
+    lineApplied_ = !line_.Empty() && target->HasLine();
     target_ = std::move(target);
 }
 

@@ -55,6 +55,8 @@ public:
 
     const std::string& DeviceName() const { return deviceName_; }
     int TerminalSide() const { return terminal_; }
+    // The other end, where a printer would be.
+    int MasterSide() const { return master_; }
 
     // Everything written to the terminal so far and not yet taken: a marker
     // is written behind it and the master read up to the marker, so the

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "port/line_request.h"
 #include "port/port_address.h"
 
 // What the channel knew when a step on a port failed, carried with its
@@ -9,7 +10,7 @@
 // facts instead of working them out again.
 namespace rq {
 
-enum class PortStep { Open, Write, Close };
+enum class PortStep { Open, Write, Close, Read };
 
 // Another program's claim that refused the port or file.
 struct PortClaim {
@@ -50,6 +51,7 @@ struct SystemSaid {
     PortClaim claim;            // who refused the port or file
     PeerEvent peer = PeerEvent::None;
     std::string peerAddress;    // the numeric address the printer was tried at
+    LineSetting lineRefused = LineSetting::None;  // what a serial line did not take of the action's request
 };
 
 struct PortFailure {

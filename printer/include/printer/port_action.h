@@ -4,7 +4,9 @@
 #include <functional>
 #include <string>
 
+#include "port/line_request.h"
 #include "port/port_channel.h"
+#include "port/port_exchange.h"
 
 namespace rq {
 
@@ -20,6 +22,14 @@ const PortAddress& LastActionAddress() noexcept;
 // open that failed.
 std::size_t LastActionByteCount() noexcept;
 
+// What every later action asks of a serial line for itself (line_request.h):
+// nothing at first, so that the line stays as the system has it.
+void SetActionLine(const LineRequest& line);
+
+// Whether the last action's port was a serial line that took the action's
+// line request; false when nothing was asked, or the port has no line.
+bool LastActionLineApplied() noexcept;
+
 // The frame of every printer action: stores portName as CurrentPortName(),
 // opens a fresh channel on it and checks, runs body (which checks after each
 // of its statements), then closes and checks whether or not body failed.
@@ -27,5 +37,10 @@ std::size_t LastActionByteCount() noexcept;
 // whose error then takes its place. A failed open sends nothing and leaves
 // no channel to close.
 void RunPortAction(const std::string& portName, const std::function<void(PortChannel&)>& body);
+
+// The same frame for asking the printer (port_exchange.h), on an exchange
+// instead of a channel. A name that nothing can answer on opens nothing and
+// runs no body: its refusal is returned.
+PortExchange::Refusal RunPortExchange(const std::string& portName, const std::function<void(PortExchange&)>& body);
 
 }  // namespace rq

@@ -236,7 +236,7 @@ TEST_F(CliTest, FailureStopsTheListAndSaysWhere)
 
 TEST_F(CliTest, BadCommandLineSaysWhatIsWrongShowsTheUsageAndEndsWith2)
 {
-    const std::string actionList = "recibo, bipe, avanco, guilhotina, gaveta, autoteste";
+    const std::string actionList = "recibo, bipe, avanco, guilhotina, gaveta, autoteste, estado";
     const struct {
         std::vector<std::string> arguments;
         std::string problem;
@@ -260,6 +260,27 @@ TEST_F(CliTest, BadCommandLineSaysWhatIsWrongShowsTheUsageAndEndsWith2)
         {{"--porta", "port.bin", "--continuar=sim", "bipe"}, "--continuar não leva valor"},
         {{"--porta", "port.bin", "--devagar", "bipe"}, "opção desconhecida: --devagar"},
         {{"--porta", "port.bin", "-q", "bipe"}, "opção desconhecida: -q"},
+        {{"--porta", "port.bin", "--velocidade", "9601", "bipe"},
+         "--velocidade espera 300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400, 460800 ou "
+         "921600, não \"9601\""},
+        {{"--porta", "port.bin", "--velocidade=0", "bipe"},
+         "--velocidade espera 300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400, 460800 ou "
+         "921600, não \"0\""},
+        {{"--porta", "port.bin", "--paridade", "marca", "bipe"}, "--paridade espera nenhuma, par ou ímpar, não \"marca\""},
+        {{"--porta", "port.bin", "--bits", "9", "bipe"}, "--bits espera 7 ou 8, não \"9\""},
+        {{"--porta", "port.bin", "--parada", "1.5", "bipe"}, "--parada espera 1 ou 2, não \"1.5\""},
+        {{"--porta", "port.bin", "--controle", "RTSCTS", "bipe"},
+         "--controle espera nenhum, rtscts ou xonxoff, não \"RTSCTS\""},
+        {{"--porta", "port.bin", "--prazo", "0", "estado"},
+         "--prazo espera um número de milissegundos de 1 a 60000, não \"0\""},
+        {{"--porta", "port.bin", "--prazo", "60001", "estado"},
+         "--prazo espera um número de milissegundos de 1 a 60000, não \"60001\""},
+        {{"--porta", "port.bin", "--prazo", "100", "bipe"}, "--prazo só vale com estado"},
+        {{"--porta", "port.bin", "--bruto", "bipe"}, "--bruto só vale com estado ou --listar"},
+        {{"--listar", "bipe"}, "--listar não leva ação"},
+        {{"--porta", "port.bin", "--listar"}, "--listar não combina com --porta"},
+        {{"--listar", "--velocidade", "9600"}, "--listar não combina com --velocidade"},
+        {{"--listar", "--listar"}, "--listar dada mais de uma vez"},
     };
     for (const auto& c : cases) {
         const ProgramResult result = Run(c.arguments);
@@ -276,9 +297,11 @@ TEST_F(CliTest, HelpShowsTheUsageAndEveryActionAndOption)
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.errors, "");
     EXPECT_EQ(result.output.substr(0, usageLines.size() + 1), usageLines + "\n");
-    for (const char* text : {"recibo", "bipe", "avanco", "avanço", "guilhotina", "gaveta", "autoteste", "--porta NOME",
-                             "COM1", "tcp://HOST", "A.B.C.D:PORTA", "--repetir N", "--continuar", "--quieto", "--help",
-                             "--version"})
+    for (const char* text : {"recibo", "bipe", "avanco", "avanço", "guilhotina", "gaveta", "autoteste", "estado",
+                             "10 04 01", "--porta NOME", "COM1", "tcp://HOST", "A.B.C.D:PORTA", "--repetir N",
+                             "--continuar", "--quieto", "--prazo MS", "--bruto", "--listar", "--velocidade N",
+                             "921600", "--paridade P", "ímpar", "--bits N", "--parada N", "--controle C", "rtscts",
+                             "xonxoff", "--help", "--version", "3 quando estado diz que a impressora não pode"})
         EXPECT_NE(result.output.find(text), std::string::npos) << text;
 
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
@@ -288,6 +311,55 @@ TEST_F(CliTest, HelpShowsTheUsageAndEveryActionAndOption)
         EXPECT_EQ(other.output, result.output) << arguments.back();
     }
     EXPECT_FALSE(Exists(dir / "port.bin")) << "help sent an action";
+}
+
+// Nothing that could be a file is asked: neither made, nor emptied.
+TEST_F(CliTest, StateOfAFileOrOfStandardOutputIsRefused)
+{
+    const std::string where =
+        " (o estado é perguntado a uma porta serial, a uma impressora USB ou a uma impressora na rede)";
+    ProgramResult result = Run({"--porta", "port.bin", "estado"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors, "rq4700-enviar: port.bin: não é possível ler de um arquivo" + where + "\n");
+    EXPECT_FALSE(Exists(dir / "port.bin"));
+
+    WriteFile(dir / "kept.bin", "before");
+    result = Run({"--porta", "kept.bin", "estado"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(ReadFile(dir / "kept.bin"), "before");
+
+    result = Run({"--porta", "kept.bin", "--continuar", "estado", "bipe"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, Sent("bipe", 2, "kept.bin"));
+    EXPECT_EQ(result.errors, "rq4700-enviar: kept.bin: não é possível ler de um arquivo" + where +
+                                 " [estado]\nrq4700-enviar: 1 de 2 ações enviadas, 1 falhou\n");
+    EXPECT_EQ(Hex(ReadFile(dir / "kept.bin")), HexOf("Beep")) << "the beep after it empties the file, as always";
+
+    result = Run({"--porta", "", "estado"}, OutputTo(dir / "stdout.bin"));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errors, "rq4700-enviar: saída padrão: não é possível ler da saída padrão" + where + "\n");
+    EXPECT_EQ(ReadFile(dir / "stdout.bin"), "");
+}
+
+// On a port that is no serial line the line options are said not to
+// apply, once a run, and the actions go out as they would without them.
+TEST_F(CliTest, LineOptionsOnAFileAreSaidNotToApply)
+{
+    const ProgramResult result =
+        Run({"--porta", "port.bin", "--velocidade", "9600", "--paridade=ímpar", "--repetir", "2", "bipe"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, Sent("bipe", 2, "port.bin") + Sent("bipe", 2, "port.bin") +
+                                 "2 de 2 ações enviadas, nenhuma falhou\n");
+    EXPECT_EQ(result.errors,
+              "rq4700-enviar: aviso: port.bin não é uma porta serial; --velocidade 9600 --paridade ímpar não se "
+              "aplicam\n");
+    EXPECT_EQ(Hex(ReadFile(dir / "port.bin")), HexOf("Beep"));
+
+    const ProgramResult one = Run({"--porta", "port.bin", "--controle", "nenhum", "gaveta"});
+    EXPECT_EQ(one.status, 0);
+    EXPECT_EQ(one.errors, "rq4700-enviar: aviso: port.bin não é uma porta serial; --controle nenhum não se aplica\n");
+    EXPECT_EQ(Hex(ReadFile(dir / "port.bin")), HexOf("DrawerPulse"));
 }
 
 TEST_F(CliTest, VersionIsTheProjectsAndSendsNothing)

@@ -22,6 +22,7 @@ struct ProgramStreams {
                               // terminal), instead of captured
     long fileSizeLimit = -1;  // RLIMIT_FSIZE, with SIGXFSZ ignored
     int ignoredSignal = 0;    // started with this signal ignored, as nohup does
+    std::vector<std::string> environment;  // NAME=VALUE, set for it beside the test's own
 #endif
 };
 

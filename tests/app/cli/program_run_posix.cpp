@@ -22,7 +22,8 @@ namespace {
 
 // In the child, between fork and exec: no allocation, only calls that are
 // safe there while other threads of the test may hold locks.
-[[noreturn]] void StartChild(char* const argv[], const ProgramStreams& streams, int output, int errors)
+[[noreturn]] void StartChild(char* const argv[], char* const envp[], const ProgramStreams& streams, int output,
+                             int errors)
 {
     if (!streams.folder.empty() && chdir(streams.folder.c_str()) != 0)
         _exit(120);
@@ -43,7 +44,7 @@ namespace {
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
             _exit(124);
     }
-    execv(argv[0], argv);
+    execve(argv[0], argv, envp);
     _exit(125);
 }
 
@@ -115,12 +116,19 @@ StartedProgram::StartedProgram(const std::vector<std::string>& arguments, const 
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    std::vector<std::string> environment(streams.environment);
+    for (char** variable = environ; *variable; ++variable)
+        environment.push_back(*variable);
+    std::vector<char*> envp;
+    for (std::string& variable : environment)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
 
     child_ = fork();
     if (child_ < 0)
         Fail("fork");
     if (child_ == 0)
-        StartChild(argv.data(), streams, output, errors);
+        StartChild(argv.data(), envp.data(), streams, output, errors);
     if (output >= 0)
         close(output);
     close(errors);

@@ -5,16 +5,16 @@
 
 namespace rq::cli {
 
-// One of the six printer actions, as the command line names it.
+// One of the printer actions, as the command line names it.
 struct Action {
     const char* word;         // as typed: "bipe"
     const char* description;  // what the report says was sent: "bipe"
     const char* help;         // one line of --help
-    void (*send)(const std::string& portName);
+    void (*send)(const std::string& portName);  // none for estado, which asks (status.h)
 };
 
-// The six actions, in the order of the window's buttons.
-extern const Action actions[6];
+// The six actions of the window's buttons, in their order, then estado.
+extern const Action actions[7];
 
 // The action a word names, or nullptr. "avanço" is also known in Latin-1
 // (the Windows code page of a Portuguese system, and old terminals).

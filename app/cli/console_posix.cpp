@@ -1,4 +1,4 @@
-#include <cstdio>
+#include <cerrno>
 
 #include <unistd.h>
 
@@ -6,11 +6,23 @@
 
 namespace rq::cli {
 
+// Straight to the descriptor, made again where a signal cut it short: the
+// run's signals interrupt calls (interruption.h), and a message must not be
+// lost to them.
 void Write(Stream stream, const std::string& text)
 {
-    std::FILE* file = stream == Stream::Output ? stdout : stderr;
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fflush(file);
+    const int fd = stream == Stream::Output ? STDOUT_FILENO : STDERR_FILENO;
+    const char* bytes = text.data();
+    std::size_t count = text.size();
+    while (count > 0) {
+        const ssize_t written = write(fd, bytes, count);
+        if (written > 0) {
+            bytes += written;
+            count -= static_cast<std::size_t>(written);
+        } else if (written == 0 || errno != EINTR) {
+            return;
+        }
+    }
 }
 
 bool IsTerminal(Stream stream) { return isatty(stream == Stream::Output ? STDOUT_FILENO : STDERR_FILENO) == 1; }

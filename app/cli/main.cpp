@@ -3,6 +3,8 @@
 
 #include "arguments.h"
 #include "console.h"
+#include "interruption.h"
+#include "listing.h"
 #include "printer/port_action.h"
 #include "run.h"
 
@@ -27,9 +29,12 @@ int main(int argc, char* argv[])
     case Arguments::Request::Version:
         Write(Stream::Output, "rq4700-enviar " RQ_VERSION "\n");
         return 0;
+    case Arguments::Request::List:
+        return ListPorts(arguments.raw, rq::LookUpPresentPorts);
     case Arguments::Request::Run:
         break;
     }
     rq::SetActionProgram("rq4700-enviar");
+    CatchInterruptions();
     return RunActions(arguments);
 }

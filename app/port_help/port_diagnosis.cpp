@@ -1,7 +1,11 @@
 #include "port_help/port_diagnosis.h"
 
+#include <optional>
+
 #include "port/error_codes.h"
 #include "port/print_queue.h"
+#include "port_help/error_texts.h"
+#include "port_help/shown_text.h"
 
 namespace rq {
 
@@ -9,45 +13,42 @@ namespace {
 
 using Target = PortFacts::Target;
 
-// Codes only Windows gives, as it numbers them.
-constexpr int PipeBusy = 231;        // a named pipe with no free instance
-constexpr int PipeClosing = 232;     // a pipe whose reader has gone
-constexpr int CounterTimeout = 1121;  // the port's write time-out ran out
+std::string Corresponds(const std::string& device) { return "corresponde a " + ShownText(device) + " neste sistema"; }
 
-std::string Reaches(const std::string& device) { return "leva a " + device + " neste sistema"; }
-
-// The queue as typed after "printer:".
-std::string QueueName(const PortFacts& facts) { return facts.opened; }
+// The queue as typed after "printer:", as a line shows it.
+std::string QueueName(const PortFacts& facts) { return ShownText(facts.opened); }
 
 std::string QueueWhere(const PortFacts& facts)
 {
     if (facts.queueFault != QueueNameFault::None)
-        return "Nome de fila de impressão malformado: " + facts.typed + ".";
+        return "Nome de fila de impressão malformado: " + ShownText(facts.typed) + ".";
     const std::string& service = facts.queue.service;
     return "Fila de impressão " + QueueName(facts) +
-           (facts.cups ? ", do CUPS" + (service.empty() ? std::string() : " em " + service) : ", do Windows") + ".";
+           (facts.cups ? ", do CUPS" + (service.empty() ? std::string() : " em " + ShownText(service))
+                       : ", do Windows") +
+           ".";
 }
 
 std::string WhereItWent(const PortFacts& facts)
 {
     if (facts.target == Target::StandardOutput)
-        return "Campo vazio: a saída padrão do programa.";
+        return "Nome vazio: a saída padrão do programa.";
     if (facts.target == Target::PrintQueue)
         return QueueWhere(facts);
     if (facts.target == Target::Network && facts.networkFault != NetworkNameFault::None)
-        return "Nome de impressora na rede malformado: " + facts.typed + ".";
+        return "Nome de impressora na rede malformado: " + ShownText(facts.typed) + ".";
     if (facts.target == Target::Network)
-        return "Impressora na rede " + facts.opened +
-               (facts.peerAddress.empty() ? "" : ", no endereço " + facts.peerAddress) + ".";
+        return "Impressora na rede " + ShownText(facts.opened) +
+               (facts.peerAddress.empty() ? "" : ", no endereço " + ShownText(facts.peerAddress)) + ".";
     std::string line;
     if (facts.target == Target::Device && !facts.reaches.empty())
-        line = facts.typed + " " + Reaches(facts.reaches);
+        line = ShownText(facts.typed) + " " + Corresponds(facts.reaches);
     else if (facts.target == Target::Device)
-        line = "Dispositivo " + facts.opened;
+        line = "Dispositivo " + ShownText(facts.opened);
     else
-        line = (facts.folder ? "Pasta " : "Arquivo ") + facts.opened;
+        line = (facts.folder ? "Pasta " : "Arquivo ") + ShownText(facts.opened);
     if (!facts.leadsTo.empty())
-        line += ", que leva a " + facts.leadsTo;
+        line += ", que aponta para " + ShownText(facts.leadsTo);
     return line + ".";
 }
 
@@ -59,20 +60,20 @@ std::string NamesLine(const std::vector<PresentPort>& present, const char* headi
     constexpr std::size_t shown = 8;
     std::string line = heading;
     for (std::size_t i = 0; i < present.size() && i < shown; ++i)
-        line += (i == 0 ? "" : ", ") + present[i].name;
+        line += (i == 0 ? "" : ", ") + ShownText(present[i].name);
     return line + (present.size() > shown ? ", …" : ".");
 }
 
 std::string PresentLine(const std::vector<PresentPort>& present)
 {
-    return NamesLine(present, "Portas presentes: ", "Nenhuma porta encontrada neste computador.");
+    return NamesLine(present, "Portas encontradas: ", "Nenhuma porta encontrada neste computador.");
 }
 
 std::string HoldersList(const std::vector<PortHolder>& holders)
 {
     std::string list;
     for (const PortHolder& holder : holders) {
-        list += (list.empty() ? "" : ", ") + holder.program + " (processo " +
+        list += (list.empty() ? "" : ", ") + ShownText(holder.program) + " (processo " +
                 std::to_string(holder.process) + ")";
     }
     return list;
@@ -85,13 +86,16 @@ std::string CloseThem(const std::vector<PortHolder>& holders)
 
 std::string NoWriteAccess(const PortFacts& facts)
 {
+    if (!facts.terminalOwner.empty())
+        return "Sem permissão de escrita: o pseudoterminal pertence ao usuário " + ShownText(facts.terminalOwner) +
+               "; inicie o rq4700-sim com o seu usuário.";
     if (!facts.access.group.empty()) {
-        const std::string& group = facts.access.group;
+        const std::string group = ShownText(facts.access.group);
         return "Sem permissão de escrita: entre no grupo " + group + " (sudo adduser $USER " + group +
-               ") e abra a sessão de novo.";
+               "); depois saia e entre de novo na sessão.";
     }
     if (!facts.exists && !facts.parentFolder.empty())
-        return "Sem permissão de escrita na pasta " + facts.parentFolder + ".";
+        return "Sem permissão de escrita na pasta " + ShownText(facts.parentFolder) + ".";
     return "Sem permissão de escrita: peça acesso ao administrador do computador.";
 }
 
@@ -101,6 +105,9 @@ std::string AccessDenied(const PortFacts& facts)
         return "É uma pasta: digite o nome de uma porta ou de um arquivo.";
     if (!facts.access.writable)
         return NoWriteAccess(facts);
+    if (!facts.lockFile.empty())
+        return "Em uso por outro programa: " + HoldersList({facts.lockHolder}) + ", pelo arquivo de bloqueio " +
+               facts.lockFile + "." + CloseThem({facts.lockHolder});
     if (facts.holders.size() == 1)
         return "Em uso por outro programa: " + HoldersList(facts.holders) + "." + CloseThem(facts.holders);
     if (!facts.holders.empty())
@@ -132,47 +139,58 @@ std::string NetworkNameFaultText(NetworkNameFault fault)
     return {};
 }
 
-// What a printer on the network did, in a short line.
-std::string PeerEventText(PeerEvent event)
+// What the facts tell of a failure's cause, in place of the error table's
+// cause; with what to do as well, unless the table's check is still to
+// come.
+struct Cause {
+    std::string text;  // empty: nothing to say
+    bool saysWhatToDo = true;
+};
+
+// Where the table's one cause for 10060 covers three steps, the step that
+// failed: the connection, a send, or the close.
+std::optional<Cause> NetworkCause(const PortFacts& facts)
 {
-    switch (event) {
-    case PeerEvent::NameUnknown: return "O nome não é conhecido na rede.";
-    case PeerEvent::NameServerSilent: return "O servidor de nomes não respondeu a tempo.";
-    case PeerEvent::NameServerFailed: return "O servidor de nomes falhou ao procurar o nome.";
-    case PeerEvent::Unreachable: return "Não há caminho na rede até esse endereço.";
-    case PeerEvent::Refused: return "A conexão foi recusada: nada atende nessa porta.";
-    case PeerEvent::NoAnswer: return "Ninguém respondeu à conexão a tempo.";
-    case PeerEvent::StoppedTaking: return "A impressora parou de receber os dados.";
-    case PeerEvent::Reset: return "A impressora encerrou a conexão de repente.";
-    case PeerEvent::ClosedEarly: return "A impressora fechou a conexão antes de receber tudo.";
-    case PeerEvent::DidNotClose: return "A impressora não confirmou a tempo que recebeu tudo.";
-    case PeerEvent::None:
-    case PeerEvent::Other: break;
+    if (facts.networkFault != NetworkNameFault::None)
+        return Cause{NetworkNameFaultText(facts.networkFault)};
+    switch (facts.peerEvent) {
+    case PeerEvent::NoAnswer: return Cause{"Ninguém respondeu à conexão em 5 segundos.", false};
+    case PeerEvent::StoppedTaking:
+        return Cause{"A impressora parou de receber os dados: nenhum byte aceito em 5 segundos.", false};
+    case PeerEvent::DidNotClose:
+        return Cause{"A impressora não confirmou em 5 segundos que recebeu tudo (não fechou a conexão).", false};
+    default: return std::nullopt;
     }
-    return {};
 }
 
-std::string NotThere(int error, const PortFacts& facts)
+std::optional<Cause> NotThere(int error, const PortFacts& facts)
 {
     if (error == code::PathNotFound && !facts.tooLong.empty())
-        return "O nome tem mais de " + facts.tooLong + ".";
+        return Cause{"O nome tem mais de " + facts.tooLong + "."};
     if (error == code::PathNotFound && facts.zeroByte)
-        return "O nome tem um byte zero, que nenhum nome de porta ou arquivo tem.";
+        return Cause{"O nome tem um byte zero, que nenhum nome de porta ou arquivo tem."};
     std::string line;
     if (facts.landsInDevices && !facts.leadsTo.empty())
-        line = facts.leadsTo + " não existe, e nada é criado em /dev, a pasta dos dispositivos: confira o nome, "
-                               "ou digite um arquivo fora de /dev.";
+        line = ShownText(facts.leadsTo) +
+               " não existe, e nada é criado em /dev, a pasta dos dispositivos: confira o nome, "
+               "ou digite um arquivo fora de /dev.";
+    else if (facts.brokenIsShare)
+        line = "O compartilhamento " + ShownText(facts.brokenFolder) +
+               " não foi encontrado: confira o nome do servidor e o da pasta compartilhada, e se este "
+               "computador está na rede.";
     else if (!facts.brokenFolder.empty())
-        line = facts.brokenIsFile ? facts.brokenFolder + " não é uma pasta."
-                                  : "A pasta " + facts.brokenFolder + " não existe.";
+        line = facts.brokenIsFile ? ShownText(facts.brokenFolder) + " não é uma pasta."
+                                  : "A pasta " + ShownText(facts.brokenFolder) + " não existe.";
+    else if (error == code::NetworkPathNotFound || error == code::NetworkNameNotFound)
+        return std::nullopt;
     else if (facts.target == Target::Device)
         line = facts.exists ? "O dispositivo existe, mas não há porta por trás dele (hardware ausente)."
                             : "Não existe: confira o nome e se o adaptador está conectado.";
     else if (!facts.leadsTo.empty())
-        line = "O link leva a um destino que não existe.";
+        line = "O link aponta para um destino que não existe.";
     if (facts.target == Target::Device)
         line += (line.empty() ? "" : "\n") + PresentLine(facts.present);
-    return line;
+    return Cause{line};
 }
 
 std::string QueueNameFaultText(QueueNameFault fault)
@@ -186,50 +204,49 @@ std::string QueueNameFaultText(QueueNameFault fault)
     return {};
 }
 
-std::string NotRunning(const PortFacts& facts)
+// CUPS not answering where it was asked, or its library missing; the
+// spooler's refusal says no more than the table.
+std::optional<Cause> NotRunning(const PortFacts& facts)
 {
     if (!facts.cups)
-        return "O spooler de impressão do Windows não está em execução: inicie o serviço Spooler de Impressão "
-               "(em services.msc, ou como administrador: net start spooler).";
+        return std::nullopt;
     if (facts.queue.noLibrary)
-        return "A biblioteca do CUPS (libcups.so.2) não está instalada: sudo apt install libcups2.";
-    return "O CUPS não está em execução" +
-           (facts.queue.service.empty() ? std::string() : " (nada atende em " + facts.queue.service + ")") +
-           ": inicie-o com sudo systemctl start cups (sem systemd: sudo service cups start).";
+        return Cause{"A biblioteca do CUPS (libcups.so.2) não está instalada: sudo apt install libcups2."};
+    return Cause{"O CUPS não está em execução" +
+                 (facts.queue.service.empty() ? std::string()
+                                              : " (nada atende em " + ShownText(facts.queue.service) + ")") +
+                 ": inicie-o com sudo systemctl start cups (sem systemd: sudo service cups start)."};
 }
 
-// What the queue's service did, and the command or setting that fixes it.
-std::string QueueCause(int error, const PortFacts& facts)
+// What the facts add to the table for a queue: the queues present, and the
+// command that frees this one, by its name.
+std::optional<Cause> QueueCause(int error, const PortFacts& facts)
 {
-    const std::string& name = QueueName(facts);
+    const std::string name = QueueName(facts);
     switch (error) {
-    case code::PathNotFound: return QueueNameFaultText(facts.queueFault);
-    case code::InvalidPrinterName: return "Não há fila com esse nome.\n" +
-               NamesLine(facts.present, "Filas presentes: ", "Nenhuma fila de impressão neste computador.");
+    case code::PathNotFound: {
+        const std::string fault = QueueNameFaultText(facts.queueFault);
+        return fault.empty() ? std::nullopt : std::optional<Cause>(Cause{fault});
+    }
+    case code::InvalidPrinterName:
+        return Cause{"Não há fila com esse nome.\n" + NamesLine(facts.present, "Filas encontradas: ",
+                                                                "Nenhuma fila de impressão neste computador."),
+                     false};
     case code::InvalidPrinterState:
-        return facts.cups ? "A fila está parada (cupsdisable): o trabalho só esperaria nela. Para liberá-la: "
-                            "cupsenable " + name + "."
-                          : "A impressora está pausada: o trabalho só esperaria na fila. Retome-a na fila de "
-                            "impressão do Windows (menu Impressora, desmarque Pausar Impressão).";
+        if (!facts.cups)
+            return std::nullopt;
+        return Cause{"A fila está parada (cupsdisable): o trabalho só esperaria nela. Para liberá-la: cupsenable " +
+                     name + "."};
     case code::PrinterDeleted:
-        return facts.cups ? "A fila não aceita trabalhos (cupsreject). Para que volte a aceitar: cupsaccept " + name +
-                                (facts.queue.state.stopped ? "; ela também está parada: cupsenable " + name : "") +
-                                "."
-                          : "A impressora está sendo excluída do Windows e não aceita trabalhos novos.";
+        if (!facts.cups)
+            return std::nullopt;
+        return Cause{"A fila não aceita trabalhos (cupsreject). Para que volte a aceitar: cupsaccept " + name +
+                     (facts.queue.state.stopped ? "; ela também está parada: cupsenable " + name : "") + "."};
     case code::SpoolerUnavailable: return NotRunning(facts);
-    case code::SpoolerCallFailed:
-        return facts.cups ? "O CUPS falhou enquanto recebia o trabalho: confira se ele continua em execução "
-                            "(systemctl status cups) e tente de novo."
-                          : "O spooler de impressão falhou enquanto recebia o trabalho: confira se ele continua em "
-                            "execução e tente de novo.";
-    case code::InvalidDataType:
-        return facts.cups ? "A fila não aceita dados brutos: use uma fila sem driver (lpadmin -p NOME -E -v URI)."
-                          : "O driver da impressora não aceita dados brutos (RAW): instale-a com o driver Genérico / "
-                            "Somente Texto.";
     case code::AccessDenied:
-        return facts.cups ? "O CUPS não deixa este usuário imprimir nessa fila: peça acesso ao administrador."
-                          : "Sem permissão para imprimir nessa impressora: peça acesso ao administrador.";
-    default: return {};
+        return Cause{facts.cups ? "O CUPS não deixa este usuário imprimir nessa fila: peça acesso ao administrador."
+                                : "Sem permissão para imprimir nessa impressora: peça acesso ao administrador."};
+    default: return std::nullopt;
     }
 }
 
@@ -243,78 +260,52 @@ bool SaysMore(const std::string& message) { return !message.empty() && message !
 std::string QueueState(int error, const PortFacts& facts)
 {
     std::string lines;
+    const auto add = [&lines](const std::string& line) { lines += (lines.empty() ? "" : "\n") + line; };
     const PrintQueueState& state = facts.queue.state;
     if (facts.queue.stateKnown && (state.offline || state.paperOut || state.paperJam || state.doorOpen || state.error)) {
         PrintQueueState printer = state;
         printer.stopped = false;
         printer.accepting = true;
         printer.printing = false;
-        lines += "Estado da impressora: " + QueueStateWords(printer) + ".";
+        add("Estado da impressora: " + QueueStateWords(printer) + ".");
     }
     if (facts.queue.stateKnown && SaysMore(state.message))
-        lines += (lines.empty() ? "" : "\n") + ("A fila diz: " + state.message);
+        add("A fila diz: " + ShownText(state.message));
     const bool causeSaysIt = error == code::InvalidPrinterName || error == code::PrinterDeleted ||
                              error == code::InvalidPrinterState || error == code::SpoolerUnavailable;
     if (!facts.queue.message.empty() && !causeSaysIt)
-        lines += (lines.empty() ? "" : "\n") + ((facts.cups ? "O CUPS respondeu: " : "O Windows respondeu: ") +
-                                                 facts.queue.message);
+        add((facts.cups ? "O CUPS respondeu: " : "O Windows respondeu: ") + ShownText(facts.queue.message));
     return lines;
 }
 
-std::string LikelyCause(int error, const PortFacts& facts)
+std::optional<Cause> FactsCause(int error, const PortFacts& facts)
 {
-    if (facts.target == Target::PrintQueue) {
-        const std::string cause = QueueCause(error, facts);
-        const std::string state = QueueState(error, facts);
-        return cause + (cause.empty() || state.empty() ? "" : "\n") + state;
-    }
-    if (facts.target == Target::Network && facts.networkFault != NetworkNameFault::None)
-        return NetworkNameFaultText(facts.networkFault);
+    if (facts.target == Target::PrintQueue)
+        return QueueCause(error, facts);
     if (facts.target == Target::Network)
-        return PeerEventText(facts.peerEvent);
-    const bool device = facts.target == Target::Device;
+        return NetworkCause(facts);
     switch (error) {
     case code::FileNotFound:
     case code::PathNotFound:
+    case code::NetworkPathNotFound:
+    case code::NetworkNameNotFound:
         return NotThere(error, facts);
     case code::AccessDenied:
-        return AccessDenied(facts);
+        return Cause{AccessDenied(facts)};
     case code::SharingViolation:
-        return facts.holders.empty()
-                   ? "Outro programa escreve neste arquivo: feche-o e tente de novo."
-                   : "Outro programa escreve neste arquivo: " + HoldersList(facts.holders) + "." +
-                         CloseThem(facts.holders);
+        return Cause{facts.holders.empty() ? "Outro programa escreve neste arquivo: feche-o e tente de novo."
+                                           : "Outro programa escreve neste arquivo: " + HoldersList(facts.holders) +
+                                                 "." + CloseThem(facts.holders)};
     case code::NotOpenForOutput:
-        return facts.target == Target::StandardOutput
-                   ? "O programa não tem saída padrão: digite o nome da porta."
-                   : "Não é porta nem arquivo comum (um disco?): digite o nome da porta.";
-    case code::PipeNotConnected:
-        return "Ninguém lê esse pipe: inicie antes o programa que lê.";
-    case code::BrokenPipe:
-    case PipeClosing:
-        return "O programa que lia o pipe terminou.";
-    case PipeBusy:
-        return "O pipe está ocupado com outro programa: tente de novo quando ele o liberar.";
-    case code::InvalidName:
-        return "O nome tem um caractere que o Windows não aceita (? * | \" < > ou um caractere de controle): "
-               "digite-o sem ele.";
-    case CounterTimeout:
-        return "A porta não aceitou os dados a tempo: confira o cabo, se a impressora está ligada e com papel "
-               "e o controle de fluxo da porta.";
+        return Cause{facts.target == Target::StandardOutput
+                         ? "O programa não tem saída padrão: digite o nome da porta."
+                         : "Não é porta nem arquivo comum (um disco?): digite o nome da porta."};
     case code::IoDevice:
-        return device ? "A porta acusou erro de entrada e saída: confira o cabo e se a impressora está "
-                        "ligada."
-                      : "Erro de entrada e saída no disco.";
-    case code::DiskFull:
-        return "Não há espaço no disco ou no dispositivo.";
-    case code::WriteProtected:
-        return "O sistema de arquivos só permite leitura.";
-    case code::TooManyOpenFiles:
-        return "Há arquivos abertos demais: feche outros programas.";
-    case code::CantResolveFilename:
-        return "O caminho tem um ciclo de links simbólicos.";
+        if (facts.target == Target::File)
+            return Cause{"Erro de entrada e saída no disco: confira o disco e o log do sistema."};
+        return std::nullopt;
     default:
-        return {};
+        return std::nullopt;
     }
 }
 
@@ -322,8 +313,24 @@ std::string LikelyCause(int error, const PortFacts& facts)
 
 std::string DiagnosisText(int code, const PortFacts& facts)
 {
-    const std::string cause = LikelyCause(code, facts);
-    return WhereItWent(facts) + (cause.empty() ? "" : "\n" + cause);
+    std::string text = WhereItWent(facts);
+    const auto add = [&text](const std::string& line) {
+        if (!line.empty())
+            text += "\n" + line;
+    };
+    const std::optional<Cause> cause = FactsCause(code, facts);
+    const ErrorTexts* table = ErrorTableTexts(code);
+    if (cause)
+        add(cause->text);
+    else if (table)
+        add(table->cause);
+    if (facts.target == Target::PrintQueue)
+        add(QueueState(code, facts));
+    if (table && (!cause || !cause->saysWhatToDo))
+        add(table->check);
+    if (!facts.meantPort.empty())
+        add("Para a porta, digite " + ShownText(facts.meantPort) + ".");
+    return text;
 }
 
 PortFacts GatherPortFacts(const PortFailure& failure, const PortLookup& lookup)
@@ -373,12 +380,18 @@ PortFacts GatherPortFacts(const PortFailure& failure, const PortLookup& lookup)
         facts.reaches = address.system;
     facts.brokenFolder = failure.said.missingFolder;
     facts.brokenIsFile = failure.said.fileInTheWay;
+    facts.brokenIsShare = failure.said.missingShare;
+    facts.meantPort = address.meantPort;
     facts.exists = failure.said.noHardware;
+    if (failure.said.claim.kind == PortClaim::Kind::LockFile) {
+        facts.lockFile = failure.said.claim.lockFile;
+        facts.lockHolder.process = failure.said.claim.process;
+    }
     AddSystemFacts(failure, lookup, facts);
     return facts;
 }
 
-std::string PortNameHint(const PortAddress& address)
+std::string PortNameHint(const PortAddress& address, const std::string& device)
 {
     if (address.kind == PortAddress::Kind::StandardOutput)
         return "Campo vazio: a saída padrão do programa";
@@ -388,11 +401,12 @@ std::string PortNameHint(const PortAddress& address)
     if (address.kind == PortAddress::Kind::PrintQueue && !address.Refused()) {
         PrintQueue queue;
         if (address.system.rfind("\\\\", 0) == 0 || FindPrintQueue(address.system, queue) != 0)
-            return address.typed + "\nfila de impressão " + address.system;
-        return address.typed + "\nfila de impressão " + queue.name +
-               (queue.printsTo.empty() ? "" : ", imprime em " + queue.printsTo);
+            return ShownText(address.typed) + "\nfila de impressão " + ShownText(address.system);
+        return ShownText(address.typed) + "\nfila de impressão " + ShownText(queue.name) +
+               (queue.printsTo.empty() ? "" : ", imprime em " + ShownText(queue.printsTo));
     }
-    return address.typed + (address.Mapped() ? "\n" + Reaches(address.system) : "");
+    const std::string reaches = !device.empty() ? device : address.Mapped() ? address.system : std::string();
+    return ShownText(address.typed) + (reaches.empty() ? "" : "\n" + Corresponds(reaches));
 }
 
 }  // namespace rq

@@ -39,9 +39,14 @@ struct PortFacts {
     bool folder = false;         // opened is a folder
     std::string brokenFolder;    // the first folder on the way that is absent, or not a folder
     bool brokenIsFile = false;   // ... because it is a file
+    bool brokenIsShare = false;  // ... a network share (\\server\share) that is not found
+    std::string meantPort;       // a file whose name looks like a port's: that port (ttyUSB0: /dev/ttyUSB0)
     std::string parentFolder;    // the folder a file that is not there would go in
     PortAccess access;           // of opened, or of parentFolder when opened is not there
+    std::string terminalOwner;   // opened is a pseudo-terminal of another user, the user not allowed: that user
     std::vector<PortHolder> holders;    // other programs that have it open or locked
+    std::string lockFile;        // a serial tool's lock file that claims the line...
+    PortHolder lockHolder;       // ...and the live process it names
     std::vector<PresentPort> present;   // for a device or queue that is not there: the ports or queues that are
     // A print queue's: CUPS's (Linux) or the Windows spooler's; why its name
     // is malformed; what the service said (where it was asked, its
@@ -59,8 +64,12 @@ PortFacts GatherPortFacts(const PortFailure& failure, const PortLookup& lookup);
 // Each system's part of it (port_diagnosis_linux.cpp, ..._win32.cpp).
 void AddSystemFacts(const PortFailure& failure, const PortLookup& lookup, PortFacts& facts);
 
-// The lines beneath the box's first line, joined by "\n"; empty when there
-// is nothing to add.
+// The lines beneath the box's first line, joined by "\n": where the name
+// led, then what the facts tell of the cause and what to do, or else the
+// error table's likely cause and what to check for code (error_texts.h),
+// with a print queue's state as its service tells it before what to
+// check; empty when there is nothing to add. Text from outside the program goes
+// through ShownText (shown_text.h).
 std::string DiagnosisText(int code, const PortFacts& facts);
 
 // Both together, for the window: never throws, and gives the empty text for
@@ -76,8 +85,9 @@ inline std::string PortDiagnosis(const EInOutError& error, const PortLookup& loo
 }
 
 // The port field's tooltip: the whole name and, for a name the system hands
-// on as another (COM1), the device it reaches; for a print queue, what it
-// prints to, asked of the print service.
-std::string PortNameHint(const PortAddress& address);
+// on as another (COM1), the device it reaches; or device, where the system
+// tells which one it is; for a print queue, what it prints to, asked of the
+// print service.
+std::string PortNameHint(const PortAddress& address, const std::string& device = {});
 
 }  // namespace rq

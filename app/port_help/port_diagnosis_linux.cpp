@@ -129,8 +129,12 @@ void AddSystemFacts(const PortFailure& failure, const PortLookup& lookup, PortFa
 
     if (code == code::AccessDenied)
         facts.access = AccessOf(facts.exists ? address.system : facts.parentFolder);
+    if (!facts.access.writable && facts.access.group.empty() && facts.exists)
+        facts.terminalOwner = OtherUsersTerminal(address.system);
     if ((code == code::AccessDenied || code == code::SharingViolation) && facts.exists)
         facts.holders = HoldersOf(address.system);
+    if (!facts.lockFile.empty())
+        facts.lockHolder.program = ProgramName(facts.lockHolder.process);
     if (facts.target == PortFacts::Target::Device && (code == code::FileNotFound || code == code::PathNotFound) &&
         lookup)
         facts.present = lookup();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "port_help/shown_text.h"
+
 namespace rq {
 
 std::string QueueStateWords(const PrintQueueState& state)
@@ -38,15 +40,22 @@ void AddPrintQueues(std::vector<PresentPort>& ports)
         ports.push_back(PrintQueuePort(queue));
 }
 
+std::vector<PresentPort> PresentPorts()
+{
+    std::vector<PresentPort> ports;
+    LookUpPresentPorts(ports);
+    return ports;
+}
+
 std::string SuggestionLine(const PresentPort& port)
 {
-    std::string line = port.name;
+    std::string line = ShownText(port.name);
     if (!port.description.empty())
-        line += " - " + port.description;
+        line += " - " + ShownText(port.description);
     if (!port.access.writable) {
         line += " - sem permissão de escrita";
         if (!port.access.group.empty())
-            line += " (grupo " + port.access.group + ")";
+            line += " (grupo " + ShownText(port.access.group) + ")";
     }
     return line;
 }

@@ -15,7 +15,7 @@ namespace rq {
 // Whether the user may write a port, learnt without opening it.
 struct PortAccess {
     bool writable = true;
-    std::string group;  // whose members may write it; empty where joining one would not help
+    std::string group;  // a group for ports whose members may write it; empty where joining none would help
 };
 
 struct PresentPort {
@@ -34,6 +34,11 @@ using PortLookup = std::function<std::vector<PresentPort>()>;
 // hardware behind them), then the print queues. Opens no port; in the order
 // the list shows them. Empty when the system says nothing.
 std::vector<PresentPort> PresentPorts();
+
+// The same into ports, telling a lookup that failed (false: the system's
+// device list could not be read) from one that found nothing. The queues
+// are there either way, as far as the print service answers.
+bool LookUpPresentPorts(std::vector<PresentPort>& ports);
 
 // The queues of the system's print service, after the ports, each as
 // PrintQueuePort has it; none when the service does not answer.

@@ -153,18 +153,18 @@ std::string TypedName(const std::string& node)
     return node;
 }
 
-void AddDevicePorts(std::vector<PresentPort>& ports)
+bool AddDevicePorts(std::vector<PresentPort>& ports)
 {
     const UdevPtr<udev> context(udev_new());
     if (!context)
-        return;
+        return false;
     const UdevPtr<udev_enumerate> enumeration(udev_enumerate_new(context.get()));
     if (!enumeration)
-        return;
+        return false;
     for (const char* subsystem : {"tty", "usbmisc", "printer"})
         udev_enumerate_add_match_subsystem(enumeration.get(), subsystem);
     if (udev_enumerate_scan_devices(enumeration.get()) < 0)
-        return;
+        return false;
     udev_list_entry* entry = nullptr;
     udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumeration.get()))
     {
@@ -189,16 +189,18 @@ void AddDevicePorts(std::vector<PresentPort>& ports)
     }
     std::sort(ports.begin(), ports.end(),
               [](const PresentPort& a, const PresentPort& b) { return NameOrder(a.name, b.name); });
+    return true;
 }
 
 }  // namespace
 
-std::vector<PresentPort> PresentPorts()
+// The queues come even when the devices cannot be looked up.
+bool LookUpPresentPorts(std::vector<PresentPort>& ports)
 {
-    std::vector<PresentPort> ports;
-    AddDevicePorts(ports);
+    ports.clear();
+    const bool answered = AddDevicePorts(ports);
     AddPrintQueues(ports);
-    return ports;
+    return answered;
 }
 
 }  // namespace rq

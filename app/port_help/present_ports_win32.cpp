@@ -110,11 +110,12 @@ std::string Description(const std::wstring& friendlyName, const std::wstring& ma
     return Utf8FromWide(description);
 }
 
-void AddSetUpPorts(std::vector<PresentPort>& ports)
+// False when the device set-up did not answer at all.
+bool AddSetUpPorts(std::vector<PresentPort>& ports)
 {
     const HDEVINFO found = SetupDiGetClassDevsW(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT);
     if (found == INVALID_HANDLE_VALUE)
-        return;
+        return false;
     const DeviceSet set(found);
     SP_DEVINFO_DATA device{};
     device.cbSize = sizeof device;
@@ -132,6 +133,7 @@ void AddSetUpPorts(std::vector<PresentPort>& ports)
         ports.push_back(
             {TypedName(portName), Description(name, DeviceText(set.get(), device, SPDRP_MFG), portName), {}});
     }
+    return true;
 }
 
 // Its values are the devices' names ("\Device\Serial0"), their data the
@@ -169,15 +171,18 @@ void AddSerialDeviceMap(std::vector<PresentPort>& ports)
 
 }  // namespace
 
-std::vector<PresentPort> PresentPorts()
+// The table of serial devices is missing where there are none: that is no
+// failure. The print queues come after the ports, whatever the devices
+// answered.
+bool LookUpPresentPorts(std::vector<PresentPort>& ports)
 {
-    std::vector<PresentPort> ports;
-    AddSetUpPorts(ports);
+    ports.clear();
+    const bool answered = AddSetUpPorts(ports);
     AddSerialDeviceMap(ports);
     std::sort(ports.begin(), ports.end(),
               [](const PresentPort& a, const PresentPort& b) { return NameOrder(a.name, b.name); });
     AddPrintQueues(ports);
-    return ports;
+    return answered;
 }
 
 }  // namespace rq

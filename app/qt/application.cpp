@@ -17,8 +17,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 
 #include "application_title.h"
+#include "box_text.h"
 #include "qt/command_line.h"
 #include "qt/display.h"
 #include "qt/form1.h"
@@ -78,10 +80,26 @@ void ShowException(const std::string& message, const std::string& detail)
         if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
             label->setTextFormat(Qt::PlainText);
             const QFontMetrics metrics(label->font());
+            // At most 80 characters wide, and half the screen's work area;
+            // a longer word breaks at a zero-width space, which the label
+            // wraps at and nobody sees.
+            const QScreen* screen = window ? window->screen() : QGuiApplication::primaryScreen();
+            int room = 80 * metrics.averageCharWidth();
+            if (screen)
+                room = std::min(room, screen->availableGeometry().width() / 2);
+            const auto widthOf = [&metrics](std::u16string_view piece) {
+                return metrics.horizontalAdvance(
+                    QString(reinterpret_cast<const QChar*>(piece.data()), static_cast<qsizetype>(piece.size())));
+            };
+            const QString text = label->text();
+            const std::u16string broken = BreakLongWords(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                                                             static_cast<std::size_t>(text.size())),
+                                                         room, u"\u200B", widthOf);
+            label->setText(QString::fromUtf16(broken.data(), static_cast<qsizetype>(broken.size())));
             int widest = 0;
-            for (const QString& line : label->text().split(QLatin1Char('\n')))
+            for (const QString& line : text.split(QLatin1Char('\n')))
                 widest = std::max(widest, metrics.horizontalAdvance(line));
-            label->setMinimumWidth(std::min(widest, 80 * metrics.averageCharWidth()));
+            label->setMinimumWidth(std::min(widest, room));
         }
     }
     box.setWindowModality(Qt::ApplicationModal);

@@ -20,7 +20,8 @@ QString ApplicationTitle();
 // The error box: critical icon, one OK button, the application title as
 // caption, modal for the whole application. Afterwards the window and the
 // control that had the focus get it back. A detail shows beneath the first
-// line, as plain text. It shows at the descriptor limit too: the descriptors
+// line, as plain text, its long words broken so that the box fits the
+// screen (box_text.h). It shows at the descriptor limit too: the descriptors
 // SetUpApplication put aside are free while it is open.
 void ShowException(const std::string& message);
 void ShowException(const std::string& message, const std::string& detail);

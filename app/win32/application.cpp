@@ -1,9 +1,11 @@
 #include "win32/application.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
 #include "application_title.h"
+#include "box_text.h"
 #include "port/utf16.h"
 #include "win32/form1.h"
 #include "win32/resources.h"
@@ -22,6 +24,47 @@ std::wstring FromCodePage(std::string_view text)
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
     MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
     return wide;
+}
+
+// The detail with its long words broken at CR LF, which the box's text
+// wraps at like any line end: no piece is wider than 80 of the message
+// font's characters, nor than half the work area of owner's monitor. (The
+// box itself would grow as wide as the longest word, past the screen.)
+std::wstring FittingTheScreen(const std::wstring& detail, HWND owner)
+{
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+        return detail;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTOPRIMARY), &monitor))
+        return detail;
+    const HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
+    const HDC screen = GetDC(nullptr);
+    if (!font || !screen) {
+        if (font)
+            DeleteObject(font);
+        if (screen)
+            ReleaseDC(nullptr, screen);
+        return detail;
+    }
+    const HGDIOBJ previous = SelectObject(screen, font);
+    TEXTMETRICW letters{};
+    GetTextMetricsW(screen, &letters);
+    const int room = std::min<int>(80 * letters.tmAveCharWidth, (monitor.rcWork.right - monitor.rcWork.left) / 2);
+    const auto widthOf = [screen](std::u16string_view piece) {
+        SIZE size{};
+        GetTextExtentPoint32W(screen, reinterpret_cast<const wchar_t*>(piece.data()), static_cast<int>(piece.size()),
+                              &size);
+        return static_cast<int>(size.cx);
+    };
+    const std::u16string broken = BreakLongWords(
+        std::u16string_view(reinterpret_cast<const char16_t*>(detail.data()), detail.size()), room, u"\r\n", widthOf);
+    SelectObject(screen, previous);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(font);
+    return std::wstring(broken.begin(), broken.end());
 }
 
 }  // namespace
@@ -60,7 +103,7 @@ void ShowException(const std::string& message, const std::string& detail)
     HWND focus = GetFocus();
     std::wstring text = FromCodePage(ErrorBoxText(message));
     if (!detail.empty())
-        text += L"\n\n" + WideFromUtf8(detail);
+        text += L"\n\n" + FittingTheScreen(WideFromUtf8(detail), owner);
     MessageBoxW(owner, text.c_str(), ApplicationTitle().c_str(),
                 MB_ICONERROR | MB_OK | (owner ? MB_APPLMODAL : MB_TASKMODAL));
     if (focus && IsWindow(focus))

@@ -23,7 +23,8 @@ std::wstring ApplicationTitle();
 
 // The error box: stop icon, one OK button, the application title as caption,
 // the message (text in the system's narrow code page) by the rule above and,
-// after a blank line, the detail (UTF-8 lines) when there is one. It is owned
+// after a blank line, the detail (UTF-8 lines) when there is one, its long
+// words broken so that the box fits the screen (box_text.h). It is owned
 // by the active window, which it disables while open (with none, every
 // window of the thread); afterwards the control that had the focus gets it
 // back.

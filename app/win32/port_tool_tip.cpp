@@ -16,10 +16,7 @@ std::string PortToolTipText(std::string_view name)
 {
     // Windows' own names reach a device that only Windows can tell.
     const PortAddress address = ReadPortName(name);
-    const std::string device = DeviceReached(address);
-    if (device.empty())
-        return PortNameHint(address);
-    return address.typed + "\nleva a " + device + " neste sistema";
+    return PortNameHint(address, DeviceReached(address));
 }
 
 }  // namespace

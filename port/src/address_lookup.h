@@ -4,6 +4,7 @@
 // the form of socket.h. Included by each system's socket file after the
 // system's own headers, which declare it.
 
+#include <cerrno>
 #include <memory>
 #include <string>
 
@@ -13,7 +14,7 @@ namespace rq::os::sockets {
 
 // The addresses of host (a name, or an address when numeric) for a TCP
 // connection to port; codeOf(error) is the program's code for getaddrinfo's
-// failure.
+// failure, read at once.
 template <typename CodeOf>
 LookUpResult LookUpAddresses(const std::string& host, unsigned port, bool numeric, CodeOf codeOf)
 {
@@ -24,6 +25,9 @@ LookUpResult LookUpAddresses(const std::string& host, unsigned port, bool numeri
     hints.ai_flags = AI_NUMERICSERV | (numeric ? AI_NUMERICHOST : 0);
     addrinfo* list = nullptr;
     LookUpResult result;
+    // What failed on the way, where the system says it in errno, is read
+    // from a clean start.
+    errno = 0;
     if (const int error = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &list)) {
         result.error = codeOf(error);
         return result;

@@ -1,9 +1,11 @@
 #pragma once
 
 // What the Linux targets share (system_posix.cpp, serial_line_posix.cpp):
-// an owner for a descriptor, a signal held back for one call, and the
-// write of a descriptor by the kind of target it is.
+// an owner for a descriptor, a signal held back for one call, the write of
+// a descriptor by the kind of target it is, and the read of one that
+// answers.
 
+#include <chrono>
 #include <csignal>
 #include <cstddef>
 
@@ -63,5 +65,11 @@ private:
 // Hands all count bytes to the descriptor of a target of kind; a pipe whose
 // reader has gone and a file at its size limit give an error, not an end.
 int WriteDescriptor(int fd, TargetKind kind, const unsigned char* bytes, std::size_t count) noexcept;
+
+// Target::Read on a descriptor of a device: what has come in by deadline.
+// A device that cannot be read at all (the parallel port's driver without
+// reading) has nothing to say, as one that has ended.
+int ReadDescriptor(int fd, unsigned char* bytes, std::size_t size, std::chrono::steady_clock::time_point deadline,
+                   std::size_t& received) noexcept;
 
 }  // namespace rq::os

@@ -97,7 +97,10 @@ int CodeForSocketErrno(int error) noexcept
 
 int CodeForResolverError(int error, int systemError) noexcept
 {
-    if (error == EAI_SYSTEM)
+    // A lookup that ran out of descriptors or memory on the way may answer
+    // that the name is not known, with the cause in errno.
+    const bool exhausted = systemError == EMFILE || systemError == ENFILE || systemError == ENOMEM;
+    if (error == EAI_SYSTEM || exhausted)
         return CodeForSocketErrno(systemError);
     return Find(std::begin(resolverCodes), std::end(resolverCodes), error, code::GeneralFailure);
 }

@@ -10,7 +10,8 @@ int CodeForErrno(int error) noexcept;
 int CodeForSocketErrno(int error) noexcept;
 
 // The program's code for a getaddrinfo result (EAI_*); systemError is the
-// errno that came with EAI_SYSTEM.
+// errno it left: what came with EAI_SYSTEM, or a lack of descriptors or of
+// memory behind another answer.
 int CodeForResolverError(int error, int systemError) noexcept;
 
 }  // namespace rq::os

@@ -10,6 +10,7 @@
 
 #include <string_view>
 
+#include "port/line_request.h"
 #include "port/port_address.h"
 #include "target.h"
 
@@ -18,16 +19,32 @@ namespace rq::os {
 // Opens a file or device address that was not refused, by its system name,
 // for writing: a missing file is created, an existing one emptied; others
 // may read it but not write it meanwhile. A device is opened as the device
-// it is: never created, and held for this program alone.
-int OpenForOutput(const PortAddress& address, TargetPtr& target, SystemSaid& said) noexcept;
+// it is: never created, and a port (a terminal, a printer's or parallel
+// port's node) held for this program alone; a device every program shares,
+// such as /dev/null, is not held. A serial line is set as line asks
+// (nothing changes for an empty request) until Release puts it back; a
+// line that does not take a setting fails the open with the setting in
+// said.lineRefused. Any other target ignores line.
+int OpenForOutput(const PortAddress& address, const LineRequest& line, TargetPtr& target, SystemSaid& said) noexcept;
+
+// Opens a device address for reading and writing, to ask the printer: never
+// created or emptied, claimed as for output. A serial line passes every
+// byte as it comes, both ways, and is set as line asks, all of it put back
+// at Release, which drops what was neither sent nor read. Where Read cannot
+// hear the target (CanRead false: a file, a pipe, on Windows a device that
+// is no serial port) it is handed back unclaimed and untouched, to be let go.
+int OpenForExchange(const PortAddress& address, const LineRequest& line, TargetPtr& target,
+                    SystemSaid& said) noexcept;
 
 // A TCP connection to a printer on the network (a network address), made
 // within NetworkTimeLimit() (network_time_limit.h), trying each address the
-// name has. It is a
-// character device: each statement goes out in one send at its end, with
-// no delay for small packets. Its Release waits, within the same limit,
-// until the printer has taken every byte and closed its side; a printer
-// that takes less, or closes early, gives an error there. No lock.
+// name has. It is a character device: each statement goes out in one send
+// at its end, with no delay for small packets. Its Release ends the data
+// and waits, within the same limit, until the printer's system has
+// acknowledged every byte (10060 otherwise), then NetworkCloseWait() for a
+// close or a reset (10054); a printer that keeps the connection open has
+// its bytes all the same. A printer that ended its side before the last
+// bytes went out gives 10054 there too. No lock.
 int OpenConnection(const NetworkPeer& peer, TargetPtr& target, SystemSaid& said) noexcept;
 
 // The process's standard output, which the target does not own.

@@ -2,6 +2,7 @@
 // for the Linux devices, a name counts in bytes, and nothing is ever created
 // in /dev or below, however the name leads there.
 
+#include <cctype>
 #include <climits>
 #include <filesystem>
 #include <string>
@@ -95,6 +96,71 @@ fs::path Resolved(const std::string& path)
     return real.empty() ? "/" : real;
 }
 
+// A name of a device in /dev, typed without the folder: a terminal
+// (ttyUSB0, ttyS0, ttyACM0), a parallel port or USB printer (lp0, usb/lp0),
+// a Bluetooth serial port (rfcomm0) or a serial adapter's lasting name
+// (serial/by-id/...).
+bool NamesADevice(const std::string& name)
+{
+    const auto numbered = [&name](std::size_t from) {
+        std::size_t end = from;
+        while (end < name.size() && std::isalpha(static_cast<unsigned char>(name[end])))
+            ++end;
+        return end < name.size() && name.find_first_not_of("0123456789", end) == std::string::npos;
+    };
+    const auto starts = [&name](const char* prefix) { return name.rfind(prefix, 0) == 0; };
+    return (starts("tty") && numbered(3)) || (starts("lp") && numbered(2)) || (starts("usb/lp") && numbered(6)) ||
+           (starts("rfcomm") && numbered(6)) || (starts("serial/by-") && name.size() > 10);
+}
+
+bool IsFirstPort(const std::string& name)
+{
+    const PortDeviceName device = ParsePortDeviceName(name.c_str());
+    return device.number >= 1 && device.number <= 9;
+}
+
+bool HasPortPrefix(const std::string& name)
+{
+    const auto prefix = [&name](const char* upperCase) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (i >= name.size() || std::toupper(static_cast<unsigned char>(name[i])) != upperCase[i])
+                return false;
+        }
+        return true;
+    };
+    return prefix("COM") || prefix("LPT");
+}
+
+// The port a file's name likely meant (PortAddress::meantPort).
+std::string MeantPort(const std::string& typed)
+{
+    // Spaces or tabs at the end: the name without them, where that is a port.
+    const std::size_t end = typed.find_last_not_of(" \t");
+    if (end == std::string::npos)
+        return {};
+    if (end + 1 < typed.size()) {
+        const std::string trimmed = typed.substr(0, end + 1);
+        return IsFirstPort(trimmed) || trimmed.rfind("/dev/", 0) == 0 ? trimmed : MeantPort(trimmed);
+    }
+    // COM01: the number without its zeros; COM10 and above: the device after
+    // COM9's; the same for LPT.
+    if (HasPortPrefix(typed)) {
+        const std::size_t first = typed.find_first_not_of('0', 3);
+        if (first == std::string::npos)
+            return {};
+        const std::string unpadded = typed.substr(0, 3) + typed.substr(first);
+        const PortDeviceName device = ParsePortDeviceName(unpadded.c_str());
+        if (device.number >= 1 && device.number <= 9)
+            return first > 3 ? unpadded : std::string();
+        if (device.number < 10 || device.number >= 1000000)
+            return {};
+        return (device.kind == PortDeviceName::Serial ? "/dev/ttyS" : "/dev/lp") + std::to_string(device.number - 1);
+    }
+    if (typed.rfind("dev/", 0) == 0 && NamesADevice(typed.substr(4)))
+        return "/" + typed;
+    return NamesADevice(typed) ? "/dev/" + typed : std::string();
+}
+
 bool InDevices(const std::string& path) { return path == "/dev" || path.compare(0, 5, "/dev/") == 0; }
 
 bool IsFolder(const fs::path& path)
@@ -136,6 +202,10 @@ void Locate(PortAddress& address)
         address.leadsTo = real.string();
     const bool node = exists && (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode));
     address.kind = inDevices || node ? PortAddress::Kind::Device : PortAddress::Kind::File;
+    // A device's name with spaces at its end is another name, and no device.
+    const bool spaced = !address.typed.empty() && (address.typed.back() == ' ' || address.typed.back() == '\t');
+    if (address.kind == PortAddress::Kind::File || spaced)
+        address.meantPort = MeantPort(address.typed);
     if (!exists && inDevices && IsFolder(real.parent_path())) {
         address.refusal = NameRefusal::LandsInDevices;
         address.refusalCode = code::FileNotFound;

@@ -4,8 +4,10 @@
 #include <new>
 
 #include "os.h"
+#include "pending_failure.h"
 #include "port/error_codes.h"
 #include "port/in_out_error.h"
+#include "port/interruption.h"
 
 namespace rq {
 
@@ -51,17 +53,36 @@ void Check()
     throw EInOutError(errorCode);
 }
 
-// Without room for the facts the code still stands, alone.
-void PortChannel::Latch(int errorCode, PortStep step, SystemSaid said) const noexcept
+void LatchFailure(int errorCode, PortStep step, const PortAddress& address, SystemSaid said) noexcept
 {
     if (errorCode == 0)
         return;
     pendingError = errorCode;
     try {
-        pendingFailure = std::make_shared<const PortFailure>(PortFailure{errorCode, step, address_, std::move(said)});
+        pendingFailure = std::make_shared<const PortFailure>(PortFailure{errorCode, step, address, std::move(said)});
     } catch (...) {
         pendingFailure.reset();
     }
+}
+
+bool ReadForOpen(std::string_view name, PortAddress& address) noexcept
+{
+    try {
+        address = ReadPortName(name);
+    } catch (const std::bad_alloc&) {
+        address = PortAddress();
+        LatchFailure(code::NotEnoughMemory, PortStep::Open, address, {});
+        return false;
+    }
+    if (!address.Refused())
+        return true;
+    LatchFailure(address.refusalCode, PortStep::Open, address, {});
+    return false;
+}
+
+void PortChannel::Latch(int errorCode, PortStep step, SystemSaid said) const noexcept
+{
+    LatchFailure(errorCode, step, address_, std::move(said));
 }
 
 PortChannel::PortChannel() noexcept = default;
@@ -75,22 +96,19 @@ void PortChannel::Open(std::string_view name, std::string_view jobTitle)
     position_ = 0;
     bytesWritten_ = 0;
     flushAtStatementEnd_ = false;
+    lineApplied_ = false;
 
     // How long a name may be, and what it means, the system says, counting
     // as it does; a refused name reaches nothing.
-    try {
-        address_ = ReadPortName(name);
-    } catch (const std::bad_alloc&) {
-        address_ = PortAddress();
-        Latch(code::NotEnoughMemory, PortStep::Open);
-        return;
-    }
+    const bool opens = ReadForOpen(name, address_);
     const NameRefusal refusal = address_.refusal;
     if (refusal != NameRefusal::ZeroByte && refusal != NameRefusal::TooLong && refusal != NameRefusal::NotText &&
         name.size() < NameCapacity)
         name.copy(name_, name.size());
-    if (address_.Refused()) {
-        Latch(address_.refusalCode, PortStep::Open);
+    if (!opens)
+        return;
+    if (InterruptionRequested()) {
+        Latch(code::OperationAborted, PortStep::Open);
         return;
     }
     os::TargetPtr target;
@@ -101,7 +119,7 @@ void PortChannel::Open(std::string_view name, std::string_view jobTitle)
     case PortAddress::Kind::Network: error = os::OpenConnection(address_.peer, target, said); break;
     case PortAddress::Kind::PrintQueue: error = os::OpenPrintQueue(address_, jobTitle, target, said); break;
     case PortAddress::Kind::Device:
-    case PortAddress::Kind::File: error = os::OpenForOutput(address_, target, said); break;
+    case PortAddress::Kind::File: error = os::OpenForOutput(address_, line_, target, said); break;
     }
     if (error != 0) {
         Latch(error, PortStep::Open, std::move(said));
@@ -120,6 +138,7 @@ void PortChannel::Open(std::string_view name, std::string_view jobTitle)
         Latch(code::NotOpenForOutput, PortStep::Open);
         return;
     }
+    lineApplied_ = !line_.Empty() && target->HasLine();
     target_ = std::move(target);
 }
 
@@ -129,6 +148,11 @@ int PortChannel::Flush()
         return 0;
     const std::size_t count = position_;
     position_ = 0;  // written or lost: the buffer is empty either way
+    // The program is ending: no new write begins.
+    if (InterruptionRequested()) {
+        Latch(code::OperationAborted, PortStep::Write);
+        return code::OperationAborted;
+    }
     SystemSaid said;
     const int error = target_->Write(buffer_, count, said);
     if (error == 0)

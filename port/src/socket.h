@@ -50,7 +50,9 @@ int Connect(const Address& address, Handle& socket) noexcept;
 enum class Readiness { Connected, Writable, Readable };
 
 // Waits until the socket is as asked or the deadline passes: 0 when it is
-// (a connection that failed is ready too), TimedOut when not.
+// (a connection that failed is ready too), TimedOut when not,
+// OperationAborted when a signal cut the wait short for the program's
+// interruption (port/interruption.h).
 int WaitFor(Handle socket, Readiness readiness, Clock::time_point deadline) noexcept;
 
 // How a connect that was going on ended: 0, or its failure.
@@ -67,9 +69,12 @@ int StopSending(Handle socket) noexcept;
 // side has closed.
 int Receive(Handle socket, unsigned char* bytes, std::size_t size, std::size_t& received) noexcept;
 
-// The bytes sent that the other side's system has not acknowledged; false
-// where the system does not tell.
-bool Unacknowledged(Handle socket, long& count) noexcept;
+enum class Acknowledgement { All, NotAll, Unknown };
+
+// Whether the other side's system has acknowledged every byte sent, and the
+// end of the data once it is sent; Unknown where the system does not tell
+// (Windows before 10 version 1703).
+Acknowledgement Acknowledged(Handle socket) noexcept;
 
 void Close(Handle socket) noexcept;
 

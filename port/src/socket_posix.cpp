@@ -8,6 +8,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 
 #include "errno_codes.h"
 #include "port/error_codes.h"
+#include "port/interruption.h"
 #include "address_lookup.h"
 
 namespace rq::os::sockets {
@@ -46,8 +49,22 @@ int Transfer(Call call, std::size_t& done) noexcept
 
 int Start() noexcept { return 0; }
 
+// The signals that end a program are kept from the lookup's own thread: each
+// must reach the thread that waits for it, and cut that wait short.
 LookUpResult LookUp(const std::string& host, unsigned port, bool numeric)
 {
+    struct EndingSignalsHeld {
+        sigset_t previous;
+        EndingSignalsHeld() noexcept
+        {
+            sigset_t ending;
+            sigemptyset(&ending);
+            for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM})
+                sigaddset(&ending, signal);
+            pthread_sigmask(SIG_BLOCK, &ending, &previous);
+        }
+        ~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
+    } held;
     return LookUpAddresses(host, port, numeric, [](int error) { return CodeForResolverError(error, errno); });
 }
 
@@ -83,6 +100,8 @@ int WaitFor(Handle socket, Readiness readiness, Clock::time_point deadline) noex
             return code::TimedOut;
         if (errno != EINTR)
             return CodeForSocketErrno(errno);
+        if (InterruptionRequested())
+            return code::OperationAborted;
     }
 }
 
@@ -110,18 +129,18 @@ int Receive(Handle socket, unsigned char* bytes, std::size_t size, std::size_t& 
     return Transfer([&] { return recv(Fd(socket), bytes, size, 0); }, received);
 }
 
-bool Unacknowledged(Handle socket, long& count) noexcept
+// The bytes sent and not yet acknowledged, the end of the data counted as
+// one.
+Acknowledgement Acknowledged(Handle socket) noexcept
 {
 #ifdef SIOCOUTQ
     int unacknowledged = 0;
     if (ioctl(Fd(socket), SIOCOUTQ, &unacknowledged) != 0)
-        return false;
-    count = unacknowledged;
-    return true;
+        return Acknowledgement::Unknown;
+    return unacknowledged == 0 ? Acknowledgement::All : Acknowledgement::NotAll;
 #else
     (void)socket;
-    (void)count;
-    return false;
+    return Acknowledgement::Unknown;
 #endif
 }
 

@@ -25,6 +25,12 @@ int SocketCode(int error) noexcept
     return error == WSAENOTCONN || error == WSAESHUTDOWN ? code::ConnectionReset : error;
 }
 
+int CodeOfLastError() noexcept
+{
+    const DWORD error = GetLastError();
+    return error == ERROR_SUCCESS ? code::GeneralFailure : static_cast<int>(error);
+}
+
 int LastSocketCode() noexcept
 {
     const int error = WSAGetLastError();
@@ -57,12 +63,35 @@ LookUpResult LookUp(const std::string& host, unsigned port, bool numeric)
     return LookUpAddresses(host, port, numeric, [](int error) { return error; });
 }
 
+// Not inherited: a program the user starts meanwhile must not keep the
+// printer's connection open. Windows 7 before its first service pack
+// refuses the flag that says so (WSAEINVAL): there the socket is made
+// without it, and made not inheritable at once after.
+SOCKET NotInheritedSocket(const Address& address, int& error) noexcept
+{
+    error = 0;
+    SOCKET made = WSASocketW(address.family, address.type, address.protocol, nullptr, 0,
+                             WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+    if (made == INVALID_SOCKET && WSAGetLastError() == WSAEINVAL) {
+        made = WSASocketW(address.family, address.type, address.protocol, nullptr, 0, WSA_FLAG_OVERLAPPED);
+        if (made != INVALID_SOCKET &&
+            !SetHandleInformation(reinterpret_cast<HANDLE>(made), HANDLE_FLAG_INHERIT, 0)) {
+            error = CodeOfLastError();
+            closesocket(made);
+            return INVALID_SOCKET;
+        }
+    }
+    if (made == INVALID_SOCKET)
+        error = SocketCode(WSAGetLastError());
+    return made;
+}
+
 int Connect(const Address& address, Handle& socket) noexcept
 {
-    const SOCKET connection = WSASocketW(address.family, address.type, address.protocol, nullptr, 0,
-                                         WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+    int made = 0;
+    const SOCKET connection = NotInheritedSocket(address, made);
     if (connection == INVALID_SOCKET)
-        return SocketCode(WSAGetLastError());
+        return made;
     u_long nonBlocking = 1;
     const BOOL noDelay = TRUE;
     int error = 0;
@@ -131,7 +160,58 @@ int Receive(Handle socket, unsigned char* bytes, std::size_t size, std::size_t& 
     return result >= 0 ? 0 : LastSocketCode();
 }
 
-bool Unacknowledged(Handle, long&) noexcept { return false; }
+// Windows 10 version 1703 and later tell the state of a connection
+// (SIO_TCP_INFO, asked at run time; the Windows 7 headers the program is
+// built with leave it out): once the end of the data is sent, a state past
+// FIN_WAIT_1, CLOSING and LAST_ACK means that the other side acknowledged
+// it, and every byte before it. Earlier versions, and Wine, refuse the call.
+Acknowledgement Acknowledged(Handle socket) noexcept
+{
+    constexpr DWORD tcpInfo = _WSAIORW(IOC_VENDOR, 39);
+    enum State : int { Closed, Listen, SynSent, SynReceived, Established, FinWait1, FinWait2, CloseWait, Closing,
+                       LastAck, TimeWait };
+    struct TcpInfoVersion0 {
+        State state;
+        ULONG mss;
+        ULONG64 connectionTimeMs;
+        BOOLEAN timestampsEnabled;
+        ULONG rttUs;
+        ULONG minRttUs;
+        ULONG bytesInFlight;
+        ULONG cwnd;
+        ULONG sndWnd;
+        ULONG rcvWnd;
+        ULONG rcvBuf;
+        ULONG64 bytesOut;
+        ULONG64 bytesIn;
+        ULONG bytesReordered;
+        ULONG bytesRetrans;
+        ULONG fastRetrans;
+        ULONG dupAcksIn;
+        ULONG timeoutEpisodes;
+        UCHAR synRetrans;
+    } info{};
+    DWORD version = 0;
+    DWORD returned = 0;
+    if (WSAIoctl(Of(socket), tcpInfo, &version, sizeof version, &info, sizeof info, &returned, nullptr, nullptr) !=
+            0 ||
+        returned < sizeof info.state)
+        return Acknowledgement::Unknown;
+    switch (info.state) {
+    case FinWait2:
+    case TimeWait:
+    case Closed:
+        return Acknowledgement::All;
+    case FinWait1:
+    case Closing:
+    case LastAck:
+    case Established:
+    case CloseWait:
+        return Acknowledgement::NotAll;
+    default:
+        return Acknowledgement::Unknown;
+    }
+}
 
 void Close(Handle socket) noexcept { closesocket(Of(socket)); }
 

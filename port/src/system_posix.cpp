@@ -1,5 +1,6 @@
 // Linux's files, devices and standard output, by their descriptors; its
-// serial lines in serial_line_posix.cpp.
+// serial lines in serial_line_posix.cpp. A device opened for an exchange
+// reads too.
 
 #include <cerrno>
 #include <climits>
@@ -14,6 +15,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -21,7 +23,9 @@
 #include "errno_codes.h"
 #include "os.h"
 #include "port/error_codes.h"
+#include "port/interruption.h"
 #include "serial_line_posix.h"
+#include "time_limit.h"
 
 namespace rq::os {
 
@@ -161,15 +165,16 @@ TargetKind KindOfMode(mode_t mode)
 // Never waits: no carrier on a serial line, or no reader on a FIFO, must not
 // hold the window. A device is never created; nor is anything in /dev or
 // below, however the name leads there, nor through a symbolic link that
-// leads nowhere.
-int OpenDescriptor(const PortAddress& address, int& fd, SystemSaid& said)
+// leads nowhere; nor anything for an exchange.
+int OpenDescriptor(const PortAddress& address, bool exchange, int& fd, SystemSaid& said)
 {
     const std::string& path = address.system;
-    const int flags = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    const int flags = (exchange ? O_RDWR : O_WRONLY) | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
     fd = open(path.c_str(), flags);
-    const int error = fd >= 0                                                        ? 0
-                      : errno == ENOENT && address.kind == PortAddress::Kind::File ? CreateInFolder(path, flags, fd, said)
-                                                                                     : OpenFailureCode(path, errno, said);
+    const bool create = errno == ENOENT && address.kind == PortAddress::Kind::File && !exchange;
+    const int error = fd >= 0  ? 0
+                      : create ? CreateInFolder(path, flags, fd, said)
+                               : OpenFailureCode(path, errno, said);
     if (error == code::PathNotFound) {
         try {
             FindMissingFolder(address.path, said);
@@ -180,6 +185,8 @@ int OpenDescriptor(const PortAddress& address, int& fd, SystemSaid& said)
     return error;
 }
 
+// A write that a signal cut short is made again, unless the program is
+// ending on it (interruption.h): then what is left of it is given up.
 int WriteAll(int fd, const unsigned char* bytes, std::size_t count)
 {
     while (count > 0) {
@@ -197,6 +204,8 @@ int WriteAll(int fd, const unsigned char* bytes, std::size_t count)
         } else if (errno != EINTR) {
             return CodeForErrno(errno);
         }
+        if (count > 0 && InterruptionRequested())
+            return code::OperationAborted;
     }
     return 0;
 }
@@ -261,6 +270,21 @@ int LockForWriting(int fd, TargetKind kind, SystemSaid& said)
     return 0;
 }
 
+// Whether the target is held for the action: a file, a pipe, and of the
+// character devices a port, that is a terminal (serial lines, USB adapters)
+// or a printer's or parallel port's node (lp, ppdev, usblp). The devices
+// every program shares, such as /dev/null, /dev/zero, /dev/full and
+// /dev/urandom, are no port: a lock there would turn away every other
+// program, another run of this one too.
+bool Claimed(const struct stat& info, bool terminal)
+{
+    if (!S_ISCHR(info.st_mode) || terminal)
+        return true;
+    constexpr unsigned lp = 6, ppdev = 99, usb = 180, usblpMinors = 16;
+    const unsigned number = major(info.st_rdev);
+    return number == lp || number == ppdev || (number == usb && minor(info.st_rdev) < usblpMinors);
+}
+
 int KindOfDescriptor(int fd, TargetKind& kind)
 {
     struct stat info{};
@@ -283,21 +307,43 @@ int TerminalSettings(int fd, TargetKind kind, termios& settings, bool& terminal)
     return 0;
 }
 
-// A file, pipe or device that is no terminal, opened by name and locked.
+// A file, pipe or device that is no terminal, opened by name and locked; a
+// device opened for an exchange (a USB printer, /dev/usb/lp0) reads too.
 class FileTarget : public Target {
 public:
-    FileTarget(Descriptor& fd, TargetKind kind) noexcept : fd_(fd.Release()), kind_(kind) {}
+    FileTarget(Descriptor& fd, TargetKind kind, bool exchange = false) noexcept
+        : fd_(fd.Release()), kind_(kind), reads_(exchange && kind == TargetKind::CharacterDevice)
+    {
+    }
 
     TargetKind Kind() const noexcept override { return kind_; }
+    bool CanRead() const noexcept override { return reads_; }
     int Write(const unsigned char* bytes, std::size_t count, SystemSaid&) noexcept override
     {
         return WriteDescriptor(fd_.Get(), kind_, bytes, count);
+    }
+    int Read(unsigned char* bytes, std::size_t size, std::chrono::steady_clock::time_point deadline,
+             std::size_t& received, SystemSaid&) noexcept override
+    {
+        return ReadDescriptor(fd_.Get(), bytes, size, deadline, received);
+    }
+    // What a device sent before is what it has ready now; one that always
+    // has more (/dev/zero) is left after a few kilobytes.
+    int DiscardInput(SystemSaid&) noexcept override
+    {
+        unsigned char dropped[256];
+        std::size_t count = sizeof dropped;
+        int error = 0;
+        for (int round = 0; error == 0 && count == sizeof dropped && round < 16; ++round)
+            error = ReadDescriptor(fd_.Get(), dropped, sizeof dropped, Clock::now(), count);
+        return error;
     }
     int Release(SystemSaid&) noexcept override { return fd_.Close(); }
 
 private:
     Descriptor fd_;
     TargetKind kind_;
+    bool reads_;
 };
 
 // The process's standard output: the user's to share, used as it is, never
@@ -334,37 +380,92 @@ int WriteDescriptor(int fd, TargetKind kind, const unsigned char* bytes, std::si
     }
 }
 
-int OpenForOutput(const PortAddress& address, TargetPtr& target, SystemSaid& said) noexcept
+// The open of both uses: output, and an exchange, which must not change a
+// file nor wait in a read.
+int OpenDevice(const PortAddress& address, bool exchange, const LineRequest& line, TargetPtr& target,
+               SystemSaid& said) noexcept
 {
     try {
         const std::string& path = address.system;
         // The owner exists before the descriptor does: nothing that can fail
         // stands between the open and the owner that closes it.
         Descriptor fd;
-        if (const int error = OpenDescriptor(address, *fd.Out(), said))
+        if (const int error = OpenDescriptor(address, exchange, *fd.Out(), said))
             return error;
-        TargetKind kind = TargetKind::Unknown;
-        if (const int error = KindOfDescriptor(fd.Get(), kind))
-            return error;
-        if (const int error = LockForWriting(fd.Get(), kind, said))
-            return error;
-        if (kind == TargetKind::DiskFile && ftruncate(fd.Get(), 0) != 0)
+        struct stat info{};
+        if (fstat(fd.Get(), &info) != 0)
             return CodeForErrno(errno);
-        // Opened without delay; writes must block, as the port expects.
-        const int flags = fcntl(fd.Get(), F_GETFL);
-        if (flags < 0 || fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-            return CodeForErrno(errno);
+        const TargetKind kind = KindOfMode(info.st_mode);
+        if (exchange && kind != TargetKind::CharacterDevice) {
+            target.reset(new FileTarget(fd, kind));
+            return 0;
+        }
         termios settings{};
         bool terminal = false;
         if (const int error = TerminalSettings(fd.Get(), kind, settings, terminal))
             return error;
+        if (Claimed(info, terminal)) {
+            if (const int error = LockForWriting(fd.Get(), kind, said))
+                return error;
+        }
+        if (kind == TargetKind::DiskFile && ftruncate(fd.Get(), 0) != 0)
+            return CodeForErrno(errno);
+        // Opened without delay; writes must block, as the port expects.
+        const int flags = fcntl(fd.Get(), F_GETFL);
+        if (!exchange && (flags < 0 || fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0))
+            return CodeForErrno(errno);
         if (terminal)
-            return OpenSerialLine(fd, path, settings, target, said);
-        target.reset(new FileTarget(fd, kind));
+            return OpenSerialLine(fd, path, settings, exchange, line, target, said);
+        target.reset(new FileTarget(fd, kind, exchange));
         return 0;
     } catch (const std::bad_alloc&) {
         return code::NotEnoughMemory;
     }
+}
+
+int ReadDescriptor(int fd, unsigned char* bytes, std::size_t size, std::chrono::steady_clock::time_point deadline,
+                   std::size_t& received) noexcept
+{
+    received = 0;
+    for (;;) {
+        pollfd ready{fd, POLLIN, 0};
+        const int count = poll(&ready, 1, MillisecondsLeft(deadline));
+        if (count == 0)
+            return 0;
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return CodeForErrno(errno);
+        }
+        const ssize_t got = read(fd, bytes, size);
+        if (got >= 0) {
+            received = static_cast<std::size_t>(got);
+            return 0;
+        }
+        if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)
+            return 0;
+        if (errno == EAGAIN) {
+            // A driver without its own poll is always ready: a short pause,
+            // or this would spin until the deadline.
+            const int pause = MillisecondsLeft(deadline);
+            if (pause == 0)
+                return 0;
+            poll(nullptr, 0, pause < 10 ? pause : 10);
+        } else if (errno != EINTR) {
+            return CodeForErrno(errno);
+        }
+    }
+}
+
+int OpenForOutput(const PortAddress& address, const LineRequest& line, TargetPtr& target, SystemSaid& said) noexcept
+{
+    return OpenDevice(address, false, line, target, said);
+}
+
+int OpenForExchange(const PortAddress& address, const LineRequest& line, TargetPtr& target,
+                    SystemSaid& said) noexcept
+{
+    return OpenDevice(address, true, line, target, said);
 }
 
 int OpenStandardOutput(TargetPtr& target, SystemSaid&) noexcept

@@ -8,9 +8,19 @@ constexpr char16_t Replacement = 0xFFFD;
 
 bool IsFollower(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-// The character that starts at utf8[at], and how many bytes it takes; false
-// for bytes of no character, as a strict reader sees them.
-bool Decode(std::string_view utf8, std::size_t at, char32_t& character, std::size_t& length)
+void Append(std::u16string& utf16, char32_t character)
+{
+    if (character < 0x10000) {
+        utf16 += static_cast<char16_t>(character);
+    } else {
+        utf16 += static_cast<char16_t>(0xD800 + ((character - 0x10000) >> 10));
+        utf16 += static_cast<char16_t>(0xDC00 + ((character - 0x10000) & 0x3FF));
+    }
+}
+
+}  // namespace
+
+bool DecodeUtf8(std::string_view utf8, std::size_t at, char32_t& character, std::size_t& length)
 {
     const auto byte = [&utf8](std::size_t index) { return static_cast<unsigned char>(utf8[index]); };
     const unsigned char lead = byte(at);
@@ -45,18 +55,6 @@ bool Decode(std::string_view utf8, std::size_t at, char32_t& character, std::siz
     return character >= lowest && character <= 0x10FFFF && (character < 0xD800 || character > 0xDFFF);
 }
 
-void Append(std::u16string& utf16, char32_t character)
-{
-    if (character < 0x10000) {
-        utf16 += static_cast<char16_t>(character);
-    } else {
-        utf16 += static_cast<char16_t>(0xD800 + ((character - 0x10000) >> 10));
-        utf16 += static_cast<char16_t>(0xDC00 + ((character - 0x10000) & 0x3FF));
-    }
-}
-
-}  // namespace
-
 bool StrictUtf16FromUtf8(std::string_view utf8, std::u16string& utf16)
 {
     std::u16string converted;
@@ -64,7 +62,7 @@ bool StrictUtf16FromUtf8(std::string_view utf8, std::u16string& utf16)
     for (std::size_t at = 0; at < utf8.size();) {
         char32_t character = 0;
         std::size_t length = 0;
-        if (!Decode(utf8, at, character, length)) {
+        if (!DecodeUtf8(utf8, at, character, length)) {
             utf16.clear();
             return false;
         }
@@ -82,7 +80,7 @@ std::u16string Utf16FromUtf8(std::string_view utf8)
     for (std::size_t at = 0; at < utf8.size();) {
         char32_t character = 0;
         std::size_t length = 0;
-        if (Decode(utf8, at, character, length)) {
+        if (DecodeUtf8(utf8, at, character, length)) {
             Append(utf16, character);
             at += length;
         } else {

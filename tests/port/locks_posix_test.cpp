@@ -5,12 +5,15 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -219,6 +222,35 @@ TEST_F(LockTest, ChannelHoldsItsTerminalInExclusiveModeUntilClose)
     EXPECT_EQ(exclusive, 0) << "exclusive mode was not put back";
 }
 
+// The devices every program shares are no port: two channels at once (two
+// soaks to /dev/null) both write, and another program's lock on such a node
+// turns nobody away.
+TEST_F(LockTest, SharedDevicesAreNotLocked)
+{
+    for (const char* device : {"/dev/null", "/dev/zero", "/dev/full"}) {
+        SCOPED_TRACE(device);
+        PortChannel first;
+        first.Open(device);
+        rq::Check();
+        PortChannel second;
+        second.Open(device);
+        EXPECT_EQ(PendingError(), 0) << "a second channel was turned away";
+        PendingError() = 0;
+        if (second.IsOpen())
+            second.Close();
+        first.Close();
+        PendingError() = 0;
+    }
+    // A node of the test's own for the null device, so that no other program
+    // of the machine meets the lock taken on it.
+    const std::string node = dir / "null";
+    if (mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "needs root, to make a device node";
+    const OtherProgram holder(node, otherProgramsLocks[0].take);
+    ASSERT_TRUE(holder.Holds());
+    EXPECT_EQ(rq::test::SendOneStatement(node), 0);
+}
+
 // Serial tools' lock files are looked for in a folder of the test's own, so
 // that no test touches the machine's /var/lock.
 class SerialLockFileTest : public LockTest {
@@ -296,6 +328,74 @@ TEST_F(SerialLockFileTest, LineWithALiveLockFileIsInUse)
     }
     RemoveLock(device);
     EXPECT_EQ(rq::test::SendOneStatement(terminal.DeviceName()), 0);
+}
+
+// A writer that keeps a FIFO open with a live process's number in it.
+class FifoWriter {
+public:
+    FifoWriter(const std::string& path, const std::string& content)
+    {
+        if (mkfifo(path.c_str(), 0600) != 0)
+            throw std::runtime_error("mkfifo");
+        // Opened for reading too, so that opening it for writing never waits.
+        reader_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        writer_ = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (reader_ < 0 || writer_ < 0 ||
+            write(writer_, content.data(), content.size()) != static_cast<ssize_t>(content.size()))
+            throw std::runtime_error("fifo");
+    }
+    ~FifoWriter()
+    {
+        close(writer_);
+        close(reader_);
+    }
+    FifoWriter(const FifoWriter&) = delete;
+    FifoWriter& operator=(const FifoWriter&) = delete;
+
+    // What is still in it.
+    std::string Left() const
+    {
+        char buffer[128];
+        const ssize_t count = read(reader_, buffer, sizeof buffer);
+        return count > 0 ? std::string(buffer, static_cast<std::size_t>(count)) : std::string();
+    }
+
+private:
+    int reader_ = -1;
+    int writer_ = -1;
+};
+
+// Only a regular file is a lock file, read up to 64 bytes: a link is not
+// followed, a FIFO is neither read nor waited for, and no number past a
+// process's counts.
+TEST_F(SerialLockFileTest, OnlyARegularFileOfAtMost64BytesIsALockFile)
+{
+    rq::test::PseudoTerminal terminal;
+    const std::string device = Leaf(terminal.DeviceName());
+    const std::string lock = locks / ("LCK.." + device);
+    const pid_t alive = getppid();
+
+    const std::string padded = std::string(64 - TextPid(alive).size(), ' ') + TextPid(alive);
+    WriteLock(device, padded);
+    EXPECT_EQ(rq::test::SendOneStatement(terminal.DeviceName()), 5) << "a lock file of 64 bytes";
+    RemoveLock(device);
+
+    WriteLock(device, "4294967295\n");
+    EXPECT_EQ(rq::test::SendOneStatement(terminal.DeviceName()), 0) << "-1 as a process number";
+    RemoveLock(device);
+
+    const std::string elsewhere = dir / "a-lock-elsewhere";
+    rq::test::WriteFile(elsewhere, TextPid(alive));
+    ASSERT_EQ(symlink(elsewhere.c_str(), lock.c_str()), 0);
+    EXPECT_EQ(rq::test::SendOneStatement(terminal.DeviceName()), 0) << "a link was followed";
+    RemoveLock(device);
+    {
+        const FifoWriter fifo(lock, TextPid(alive));
+        EXPECT_EQ(rq::test::SendOneStatement(terminal.DeviceName()), 0) << "a FIFO was read";
+        EXPECT_EQ(fifo.Left(), TextPid(alive)) << "what the FIFO held was taken";
+    }
+    RemoveLock(device);
+    EXPECT_EQ(Hex(terminal.Take()), "1B 07 1B 07 1B 07");
 }
 
 TEST_F(SerialLockFileTest, LockFileOfTheLinesOwnNameOrOfTheNameTypedCounts)

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,13 @@
 #include "network_time_limit.h"
 #include "port/in_out_error.h"
 #include "port/port_channel.h"
+#include "short_network_limit.h"
+#include "socket.h"
 #include "targets.h"
 
 #ifdef _WIN32
 #include <winsock2.h>
+#include <ws2tcpip.h>
 #include <windows.h>
 using SocketHandle = SOCKET;
 #else
@@ -44,7 +48,8 @@ struct Outcome {
 };
 
 // Opens name, sends each statement and closes, checking after each as an
-// action does; before statement N, beforeStatement(N) runs.
+// action does; before statement N, beforeStatement(N) runs, and before the
+// close beforeStatement(statements + 1).
 Outcome RunStatements(const std::string& name, const std::vector<std::string>& statements,
                       const std::function<void(std::size_t)>& beforeStatement = {})
 {
@@ -67,6 +72,8 @@ Outcome RunStatements(const std::string& name, const std::vector<std::string>& s
             rq::Check();
             throw;
         }
+        if (beforeStatement)
+            beforeStatement(statements.size() + 1);
         where = "close";
         channel.Close();
         rq::Check();
@@ -100,24 +107,19 @@ const std::vector<std::string> threeStatements = {"\x1B\x40", "Linha 1\r\n", std
 
 using NetworkTest = rq::test::NetworkTest;
 
-// The cases that wait the network's limit out shorten it, so that each takes
-// a fraction of a second; the program's own limit is back afterwards.
-class ShortNetworkLimit {
-public:
-    ShortNetworkLimit() { rq::os::SetNetworkTimeLimit(std::chrono::milliseconds(300)); }
-    ~ShortNetworkLimit() { rq::os::SetNetworkTimeLimit(std::chrono::milliseconds(0)); }
-    ShortNetworkLimit(const ShortNetworkLimit&) = delete;
-    ShortNetworkLimit& operator=(const ShortNetworkLimit&) = delete;
-};
+using rq::test::ShortNetworkLimit;
 
-TEST(NetworkTimeLimit, IsFiveSecondsUnlessATestShortensIt)
+TEST(NetworkTimeLimit, IsFiveSecondsAndASecondAtTheCloseUnlessATestShortensThem)
 {
     EXPECT_EQ(rq::os::NetworkTimeLimit(), std::chrono::seconds(5));
+    EXPECT_EQ(rq::os::NetworkCloseWait(), std::chrono::seconds(1));
     {
         const ShortNetworkLimit shortened;
         EXPECT_EQ(rq::os::NetworkTimeLimit(), std::chrono::milliseconds(300));
+        EXPECT_EQ(rq::os::NetworkCloseWait(), std::chrono::milliseconds(100));
     }
     EXPECT_EQ(rq::os::NetworkTimeLimit(), std::chrono::seconds(5));
+    EXPECT_EQ(rq::os::NetworkCloseWait(), std::chrono::seconds(1));
 }
 
 TEST_F(NetworkTest, IsADevice)
@@ -216,13 +218,115 @@ TEST_F(NetworkTest, ListenerThatNeverAnswersTimesOutWithinTheLimit)
     EXPECT_LT(took, std::chrono::seconds(4)) << "the limit the test set was not the one used";
 }
 
-// The system takes the bytes for a printer that reads nothing; only the
-// printer's own close says that it has them all.
-TEST_F(NetworkTest, PeerThatReadsNothingFailsAtClose)
+// The close's verdict: every byte reached the printer when its system has
+// acknowledged them all and it did not reset, whether or not it closes; many
+// printers keep a connection until their own idle time-out. A printer that
+// ended its side before the last bytes went out, or before the end of the
+// data that follows them, did not take them. Each peer is ready once it has
+// done what it does first: for the statements, or for the close.
+struct VerdictCase {
+    const char* peer;
+    std::function<void(PeerConnection&)> behaviour;
+    std::string outcome;  // Describe's; "" for 10054 at any step but the open
+    std::string told;     // Told's, for a failure at the close
+    std::size_t readyFor = 1;  // the statement the peer must be ready for; 4: the close
+};
+
+const VerdictCase verdictCases[] = {
+    {"reads every byte and keeps the connection",
+     [](PeerConnection& connection) {
+         connection.ReadToEnd();
+         connection.Hold();
+     },
+     "success", ""},
+    {"ends its side at once and reads nothing", [](PeerConnection& connection) { connection.EndItsSide(); },
+     "I/O error 10054 at close", "closed early at 127.0.0.1 (close)"},
+    {"closes at once", [](PeerConnection& connection) { connection.Close(); }, "", ""},
+    {"ends its side once the last byte came, before the end of the data",
+     [](PeerConnection& connection) {
+         connection.ReadAtLeast(14);
+         connection.EndItsSide();
+     },
+     "I/O error 10054 at close", "closed early at 127.0.0.1 (close)", 4},
+};
+
+TEST_F(NetworkTest, CloseVerdictGoesByWhatThePrinterAcknowledged)
+{
+    const ShortNetworkLimit limit;
+    for (const VerdictCase& c : verdictCases) {
+        SCOPED_TRACE(c.peer);
+        std::promise<void> ready;
+        std::future<void> readied = ready.get_future();
+        LoopbackPeer peer([&c, &ready](PeerConnection& connection) {
+            if (c.outcome == "success") {
+                ready.set_value();
+                c.behaviour(connection);
+                return;
+            }
+            c.behaviour(connection);
+            ready.set_value();
+            connection.Hold();
+        });
+        const Outcome outcome = RunStatements(peer.Name(), threeStatements, [&](std::size_t statement) {
+            if (statement == c.readyFor)
+                readied.wait_for(std::chrono::seconds(30));
+        });
+        peer.Join();
+        if (c.outcome.empty()) {
+            EXPECT_EQ(outcome.code, 10054) << Describe(outcome);
+            EXPECT_NE(outcome.where, "open");
+        } else {
+            EXPECT_EQ(Describe(outcome), c.outcome);
+        }
+        if (!c.told.empty()) {
+            EXPECT_EQ(Told(outcome), c.told);
+        }
+        if (c.outcome == "success") {
+            EXPECT_EQ(Hex(peer.Received()), "1B 40 4C 69 6E 68 61 20 31 0D 0A 1D 56 00");
+        }
+    }
+}
+
+// Its system takes every byte for a printer that has not even accepted the
+// connection yet, and acknowledges them.
+TEST_F(NetworkTest, ListenerThatNeverAcceptsHasTheBytesAll)
 {
     const ShortNetworkLimit limit;
     LoopbackPort silent(8);
-    const Outcome outcome = RunStatements(silent.Name(), threeStatements);
+    EXPECT_EQ(Describe(RunStatements(silent.Name(), threeStatements)), "success");
+}
+
+// Whether this system tells what the other side acknowledged: Windows does
+// from 10 version 1703 on; Wine does not.
+bool SystemTellsWhatWasAcknowledged()
+{
+#ifdef _WIN32
+    LoopbackPort listener(8);
+    rq::test::Socket client(static_cast<std::intptr_t>(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP)));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<unsigned short>(listener.Port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(static_cast<SocketHandle>(client.Handle()), reinterpret_cast<const sockaddr*>(&address),
+                sizeof address) != 0)
+        return false;
+    return rq::os::sockets::Acknowledged(client.Handle()) != rq::os::sockets::Acknowledgement::Unknown;
+#else
+    return true;
+#endif
+}
+
+// A printer that reads nothing while its window is full: the system took
+// the statement, but the printer's system acknowledges only what its small
+// buffer holds.
+TEST_F(NetworkTest, PeerThatDoesNotTakeTheDataFailsAtCloseWithinTheLimit)
+{
+    if (!SystemTellsWhatWasAcknowledged())
+        GTEST_SKIP() << "this system does not tell what the printer acknowledged: the close goes by its end and "
+                        "reset alone";
+    const ShortNetworkLimit limit;
+    LoopbackPeer peer([](PeerConnection& connection) { connection.Hold(); }, 4096);
+    const Outcome outcome = RunStatements(peer.Name(), {std::string(12 << 10, 'x')});
     EXPECT_EQ(Describe(outcome), "I/O error 10060 at close");
     EXPECT_EQ(Told(outcome), "did not close at 127.0.0.1 (close)");
 }

@@ -11,6 +11,7 @@
 #include <termios.h>
 
 #include "channel_test.h"
+#include "loopback_peer.h"
 #include "port/port_channel.h"
 #include "targets.h"
 
@@ -121,6 +122,14 @@ TEST_F(OutOfMemoryTest, OpenOfATerminalLeavesNothingOpenAndItsSettingsAsTheyWere
     termios settings{};
     ASSERT_EQ(tcgetattr(terminal.TerminalSide(), &settings), 0);
     EXPECT_NE(settings.c_oflag & OPOST, 0u) << "a failed open left the line changed";
+}
+
+// A name is looked up on a thread of its own: memory that runs out there is
+// code 8 as well, never the end of the program.
+TEST_F(OutOfMemoryTest, OpenOfANetworkNameLeavesNothingOpen)
+{
+    const rq::test::LoopbackPort printer(8);
+    ExpectEveryFailedAllocationToLeaveNothingOpen("tcp://localhost:" + std::to_string(printer.Port()));
 }
 
 }  // namespace

@@ -230,6 +230,49 @@ TEST(ReadPortName, OnLinuxWindowsPortNamesAreTheFirstPorts)
     EXPECT_FALSE(ReadPortName("/dev/null").Mapped());
 }
 
+// A file whose name looks like a port's: the port it likely meant, for the
+// report to suggest; none for a name that looks like no port, nor for what
+// is no file.
+TEST(ReadPortName, OnLinuxAFileNamedLikeAPortSaysWhichPortItMeant)
+{
+    const struct {
+        const char* typed;
+        const char* meant;
+    } cases[] = {
+        {"ttyUSB0", "/dev/ttyUSB0"},
+        {"ttyS0", "/dev/ttyS0"},
+        {"ttyACM12", "/dev/ttyACM12"},
+        {"lp0", "/dev/lp0"},
+        {"usb/lp1", "/dev/usb/lp1"},
+        {"rfcomm0", "/dev/rfcomm0"},
+        {"serial/by-id/usb-FTDI-port0", "/dev/serial/by-id/usb-FTDI-port0"},
+        {"dev/ttyUSB0", "/dev/ttyUSB0"},
+        {"COM10", "/dev/ttyS9"},
+        {"com32", "/dev/ttyS31"},
+        {"LPT10", "/dev/lp9"},
+        {"COM01", "COM1"},
+        {"lpt009", "lpt9"},
+        {"COM1 ", "COM1"},
+        {"COM1:\t", "COM1:"},
+        {"ttyUSB0  ", "/dev/ttyUSB0"},
+        {"/dev/ttyUSB0 ", "/dev/ttyUSB0"},
+        {"COM0", ""},
+        {"COM010", "/dev/ttyS9"},
+        {"COM5.txt", ""},
+        {"tty", ""},
+        {"ttyUSB", ""},
+        {"ttyUSB0.bin", ""},
+        {"lpr", ""},
+        {"./ttyUSB0", ""},
+        {"recibo.bin", ""},
+        {"   ", ""},
+        {"COM1", ""},        // a port: no file at all
+        {"/dev/null", ""},   // a device
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadPortName(c.typed).meantPort, c.meant) << '"' << c.typed << '"';
+}
+
 // However a name leads into /dev, it names a device there: nothing is ever
 // created in /dev or below, so a missing one is refused (2) with that reason.
 class DevicesFolderTest : public ::testing::Test {

@@ -109,7 +109,7 @@ TEST_F(SerialPortTest, FullWidthDigitNamesAFileNotAPort)
 // Close lets the port take every byte before its handle goes, so that a
 // driver that drops its queue at the close cannot lose the cut. What reaches
 // the device of a pseudo-terminal looks the same either way: the trace of
-// this case (drain_before_close_win32.sh) shows the wait, between the last
+// this case (calls_after_write_win32.sh) shows the wait, between the last
 // write and the close.
 TEST_F(SerialPortTest, CloseLetsThePortTakeEveryByteFirst)
 {

@@ -16,6 +16,7 @@
 #include "one_statement.h"
 #include "port/port_channel.h"
 #include "targets.h"
+#include "wine_test_port.h"
 
 namespace {
 
@@ -154,6 +155,25 @@ TEST_F(PortNameTest, OnlyHighPortNumbersGetTheDevicePrefix)
     SetCurrentDirectoryA(previous);
     for (const char* name : files)
         EXPECT_EQ(rq::test::ReadFile(dir / name), "\x1B\x07") << name;
+}
+
+// Under Wine, Linux's /dev/full is a character device whose every write
+// fails (disk full, 112). Its close does not drain it after that: the calls
+// it makes are watched from Linux (calls_after_write_win32.sh).
+TEST_F(PortNameTest, DeviceWhoseWriteFailedIsClosedWithoutADrain)
+{
+    if (!rq::test::RunningUnderWine())
+        GTEST_SKIP() << "Linux's /dev/full is there under Wine only";
+    PortChannel channel;
+    channel.Open("Z:\\dev\\full");
+    rq::Check();
+    EXPECT_TRUE(channel.FlushesAtStatementEnd()) << "not a character device";
+    channel.WriteText("\x1B\x07");
+    channel.EndStatement();
+    EXPECT_EQ(PendingError(), 112);
+    PendingError() = 0;
+    channel.Close();
+    EXPECT_EQ(PendingError(), 0);
 }
 
 TEST_F(PortNameTest, NulIsACharacterDevice)

@@ -1,6 +1,7 @@
 #include "loopback_peer.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 
@@ -193,6 +194,36 @@ void PeerConnection::Reset()
 
 void PeerConnection::Close() { socket_.Close(); }
 
+void PeerConnection::EndItsSide()
+{
+#ifdef _WIN32
+    if (shutdown(HandleOf(socket_), SD_SEND) != 0)
+        Fail("shutdown");
+#else
+    if (shutdown(HandleOf(socket_), SHUT_WR) != 0)
+        Fail("shutdown");
+#endif
+#ifdef __linux__
+    // Past FIN_WAIT_1 (4 in Linux's numbering, which its headers for
+    // programs leave out), the other side's system has acknowledged the end.
+    constexpr int finWait1 = 4;
+    for (int tries = 0; tries < patience; ++tries) {
+        tcp_info info{};
+        socklen_t length = sizeof info;
+        if (getsockopt(HandleOf(socket_), IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
+            info.tcpi_state != finWait1)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+#endif
+}
+
+void PeerConnection::Hold()
+{
+    if (letGo_.valid())
+        letGo_.wait_for(std::chrono::milliseconds(patience));
+}
+
 int PeerConnection::DataSegmentsIn() const
 {
 #ifdef __linux__
@@ -205,16 +236,20 @@ int PeerConnection::DataSegmentsIn() const
     return -1;
 }
 
-LoopbackPeer::LoopbackPeer(std::function<void(PeerConnection&)> behaviour) : port_(8)
+LoopbackPeer::LoopbackPeer(std::function<void(PeerConnection&)> behaviour, int receiveBuffer) : port_(8)
 {
-    thread_ = std::thread([this, behaviour = std::move(behaviour)] {
+    if (receiveBuffer > 0 && setsockopt(HandleOf(port_.Listener()), SOL_SOCKET, SO_RCVBUF,
+                                        reinterpret_cast<const char*>(&receiveBuffer), sizeof receiveBuffer) != 0)
+        Fail("setsockopt SO_RCVBUF");
+    std::shared_future<void> letGo = letGo_.get_future().share();
+    thread_ = std::thread([this, behaviour = std::move(behaviour), letGo] {
         if (!Ready(port_.Listener(), false, patience))
             return;
         const Handle accepted = accept(HandleOf(port_.Listener()), nullptr, nullptr);
         if (accepted == noHandle)
             return;
         accepted_ = true;
-        PeerConnection connection{Socket(Wrap(accepted))};
+        PeerConnection connection{Socket(Wrap(accepted)), letGo};
         behaviour(connection);
         received_ = connection.Received();
         dataSegmentsIn_ = connection.DataSegmentsIn();
@@ -223,8 +258,16 @@ LoopbackPeer::LoopbackPeer(std::function<void(PeerConnection&)> behaviour) : por
 
 LoopbackPeer::~LoopbackPeer() { Join(); }
 
+void LoopbackPeer::LetGo()
+{
+    if (!letGone_)
+        letGo_.set_value();
+    letGone_ = true;
+}
+
 void LoopbackPeer::Join()
 {
+    LetGo();
     if (thread_.joinable())
         thread_.join();
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,7 +61,10 @@ private:
 // holding the suite.
 class PeerConnection {
 public:
-    explicit PeerConnection(Socket socket) : socket_(std::move(socket)) {}
+    explicit PeerConnection(Socket socket, std::shared_future<void> letGo = {})
+        : socket_(std::move(socket)), letGo_(std::move(letGo))
+    {
+    }
 
     // Reads until the other side has ended its data (or the connection
     // failed); received() has it all.
@@ -72,6 +76,15 @@ public:
     void Reset();
     // Closes this side normally.
     void Close();
+    // Ends this side's data, as a printer that will send nothing does, and
+    // keeps reading possible. Where the system tells (Linux), returns once
+    // the other side's system has acknowledged the end, so that the other
+    // side has it.
+    void EndItsSide();
+    // Keeps the connection as it is, reading nothing more, until the test
+    // lets it go (LoopbackPeer::LetGo), as a printer that holds a
+    // connection until its own idle time-out.
+    void Hold();
 
     const std::string& Received() const { return received_; }
     // The data segments this side's system counted; -1 where it keeps no
@@ -83,6 +96,7 @@ private:
 
     Socket socket_;
     std::string received_;
+    std::shared_future<void> letGo_;
 };
 
 // A listener that accepts one connection on a thread of its own and hands
@@ -90,14 +104,19 @@ private:
 // the thread ends.
 class LoopbackPeer {
 public:
-    explicit LoopbackPeer(std::function<void(PeerConnection&)> behaviour);
+    // receiveBuffer, when set, is the size of the accepted connection's
+    // receive buffer (and so of the window it offers).
+    explicit LoopbackPeer(std::function<void(PeerConnection&)> behaviour, int receiveBuffer = 0);
     ~LoopbackPeer();
     LoopbackPeer(const LoopbackPeer&) = delete;
     LoopbackPeer& operator=(const LoopbackPeer&) = delete;
 
     std::string Name() const { return port_.Name(); }
     unsigned Port() const { return port_.Port(); }
-    // Waits for the thread; then what was received and counted.
+    // Lets a connection that holds (PeerConnection::Hold) go on.
+    void LetGo();
+    // Lets it go, and waits for the thread; then what was received and
+    // counted.
     void Join();
     const std::string& Received() const { return received_; }
     int DataSegmentsIn() const { return dataSegmentsIn_; }
@@ -108,6 +127,8 @@ private:
     std::string received_;
     int dataSegmentsIn_ = -1;
     bool accepted_ = false;
+    std::promise<void> letGo_;
+    bool letGone_ = false;
     std::thread thread_;
 };
 

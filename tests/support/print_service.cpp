@@ -60,6 +60,45 @@ RecordedJob JobOf(const std::string& bytes)
 
 }  // namespace
 
+#ifdef _WIN32
+const std::vector<std::string> testQueueLines = {
+    "printer:rq4700 - RQ-4700 de teste (pronta, padrão)",
+    "printer:rq4700-parada - RQ-4700 parada (pronta)",
+    "printer:rq4700-recusa - RQ-4700 que recusa (pronta)",
+};
+#else
+const std::vector<std::string> testQueueLines = {
+    "printer:rq4700 - RQ-4700 de teste (pronta, padrão)",
+    "printer:rq4700-parada - RQ-4700 parada (parada)",
+    "printer:rq4700-recusa - RQ-4700 que recusa (não aceita trabalhos)",
+};
+#endif
+
+#ifdef _WIN32
+const char* const stoppedQueuePrintsTo = "CUPS:rq4700-parada";
+#else
+const char* const stoppedQueuePrintsTo = "socket://127.0.0.1:9";
+#endif
+
+const char* const testQueuesFound = "Filas encontradas: printer:rq4700, printer:rq4700-parada, printer:rq4700-recusa.";
+
+#ifdef _WIN32
+const char* const noSuchQueueCheck = "Confira o nome: a lista do campo da porta (tecla Seta para baixo) e as "
+                                     "impressoras nas configurações do Windows mostram-nas.";
+#else
+const char* const noSuchQueueCheck =
+    "Confira o nome: a lista do campo da porta (tecla Seta para baixo) e o lpstat -p mostram as filas.";
+#endif
+
+std::string QueueWhere(const std::string& queue)
+{
+#ifdef _WIN32
+    return "Fila de impressão " + queue + ", do Windows.";
+#else
+    return "Fila de impressão " + queue + ", do CUPS em " + PrintServiceFolder() + "/cups.sock.";
+#endif
+}
+
 std::string PrintServiceFolder()
 {
     const char* server = std::getenv("CUPS_SERVER");

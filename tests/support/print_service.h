@@ -53,6 +53,25 @@ std::vector<RecordedJob> RecordedJobs(const std::string& title);
 // none came).
 RecordedJob JobEndedAfter(const std::string& title, std::size_t count);
 
+// The service's queues as the port list shows them, in its order: their
+// state and the default (under Wine, whose spooler reports no state of
+// CUPS's queues, each ready).
+extern const std::vector<std::string> testQueueLines;
+
+// Where the stopped queue prints, as the field's tooltip says it: its
+// device (under Wine, the port Wine's spooler gives CUPS's queue).
+extern const char* const stoppedQueuePrintsTo;
+
+// Where the error box says a name of the service's queues led: "Fila de
+// impressão rq4700, do CUPS em FOLDER/cups.sock." (under Wine, "do Windows").
+std::string QueueWhere(const std::string& queue);
+
+// What the error box says of a queue that is not there, beneath "Não há
+// fila com esse nome.": the test queues found, and then the error table's
+// check for 1801 on this system.
+extern const char* const testQueuesFound;
+extern const char* const noSuchQueueCheck;
+
 // A path of the machine as this system's calls take it (under Wine, on its
 // drive Z:).
 std::string SystemPath(const std::string& path);

@@ -8,6 +8,11 @@
 // usable, then appends every byte that reaches the terminal to RECORD as it
 // arrives, until it is stopped. It keeps the terminal side open itself, so
 // the pair lives while Wine opens and closes it as COM1.
+//
+// It answers the status requests DLE EOT n (10 04 n) as a printer would,
+// while the file "answers" beside RECORD is there: with its byte n, if it
+// has one. At each request it writes the line's speed then, in bits per
+// second, to the file "speed" beside RECORD.
 
 #include <cerrno>
 #include <cstdio>
@@ -53,6 +58,87 @@ void Announce(const std::string& ready, const std::string& terminal)
         Fail("rename " + partial);
 }
 
+std::string Beside(const std::string& record, const char* name)
+{
+    const std::size_t slash = record.find_last_of('/');
+    return (slash == std::string::npos ? std::string() : record.substr(0, slash + 1)) + name;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::string text;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    char chunk[64];
+    for (ssize_t count; (count = read(fd, chunk, sizeof chunk)) > 0;)
+        text.append(chunk, static_cast<std::size_t>(count));
+    close(fd);
+    return text;
+}
+
+unsigned long BitsPerSecond(speed_t speed)
+{
+    const struct {
+        speed_t constant;
+        unsigned long bits;
+    } speeds[] = {{B300, 300},     {B600, 600},       {B1200, 1200},     {B2400, 2400},     {B4800, 4800},
+                  {B9600, 9600},   {B19200, 19200},   {B38400, 38400},   {B57600, 57600},   {B115200, 115200},
+                  {B230400, 230400}, {B460800, 460800}, {B921600, 921600}};
+    for (const auto& known : speeds) {
+        if (known.constant == speed)
+            return known.bits;
+    }
+    return 0;
+}
+
+// The printer's side of the requests, which may come split between reads.
+class Answerer {
+public:
+    Answerer(const std::string& record, int master, int terminal)
+        : answers_(Beside(record, "answers")), speed_(Beside(record, "speed")), master_(master), terminal_(terminal)
+    {
+    }
+
+    void Take(const char* bytes, std::size_t count)
+    {
+        for (std::size_t index = 0; index < count; ++index) {
+            const auto byte = static_cast<unsigned char>(bytes[index]);
+            if (seen_ == 2) {
+                Answer(byte);
+                seen_ = 0;
+            } else if ((seen_ == 0 && byte == 0x10) || (seen_ == 1 && byte == 0x04)) {
+                ++seen_;
+            } else {
+                seen_ = byte == 0x10 ? 1 : 0;
+            }
+        }
+    }
+
+private:
+    void Answer(unsigned char n)
+    {
+        termios line{};
+        if (tcgetattr(terminal_, &line) == 0) {
+            const std::string text = std::to_string(BitsPerSecond(cfgetospeed(&line))) + "\n";
+            const int fd = open(speed_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd >= 0) {
+                WriteAll(fd, text.data(), text.size(), "write speed");
+                close(fd);
+            }
+        }
+        const std::string answers = ReadAll(answers_);
+        if (n >= 1 && n <= answers.size())
+            WriteAll(master_, &answers[n - 1], 1, "write answer");
+    }
+
+    std::string answers_;
+    std::string speed_;
+    int master_;
+    int terminal_;
+    int seen_ = 0;  // of 10 04
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -82,6 +168,7 @@ int main(int argc, char** argv)
         Fail(std::string("open ") + argv[1]);
     Announce(argv[2], name);
 
+    Answerer answerer(argv[1], master, terminal);
     char chunk[4096];
     for (;;) {
         const ssize_t count = read(master, chunk, sizeof chunk);
@@ -90,5 +177,6 @@ int main(int argc, char** argv)
         if (count <= 0)
             Fail("read");
         WriteAll(record, chunk, static_cast<std::size_t>(count), "write record");
+        answerer.Take(chunk, static_cast<std::size_t>(count));
     }
 }

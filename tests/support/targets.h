@@ -3,6 +3,7 @@
 // Real targets for the tests: temporary folders and files, pseudo-terminals,
 // child processes. Nothing here touches a port of the machine.
 
+#include <cstddef>
 #include <ctime>
 #include <functional>
 #include <set>
@@ -54,11 +55,21 @@ public:
 
     const std::string& DeviceName() const { return deviceName_; }
     int TerminalSide() const { return terminal_; }
+    // The other end, where a printer would be.
+    int MasterSide() const { return master_; }
 
     // Everything written to the terminal so far and not yet taken: a marker
     // is written behind it and the master read up to the marker, so the
     // answer never depends on timing.
     std::string Take();
+
+    // Reads what reaches the master until at least count bytes have come
+    // (at most half a minute); what was read is taken, Take has the rest.
+    std::string ReadAtLeast(std::size_t count);
+
+    // Bytes from the other end, as the printer sends them: XOFF (13) and XON
+    // (11) stop and restart a terminal's output while it has IXON set.
+    void SendFromTheOtherEnd(const std::string& bytes);
 
     // The reader goes away: the master side closes and the terminal hangs up.
     void CloseMaster();

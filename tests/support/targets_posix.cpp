@@ -109,6 +109,28 @@ std::string PseudoTerminal::Take()
     return received;
 }
 
+std::string PseudoTerminal::ReadAtLeast(std::size_t count)
+{
+    std::string received;
+    while (received.size() < count) {
+        pollfd ready{master_, POLLIN, 0};
+        if (poll(&ready, 1, 30000) <= 0)
+            throw std::runtime_error("pseudo-terminal: " + std::to_string(count) + " bytes never arrived");
+        char chunk[512];
+        const ssize_t got = read(master_, chunk, sizeof chunk);
+        if (got <= 0)
+            Fail("read master");
+        received.append(chunk, static_cast<std::size_t>(got));
+    }
+    return received;
+}
+
+void PseudoTerminal::SendFromTheOtherEnd(const std::string& bytes)
+{
+    if (write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        Fail("write master");
+}
+
 void PseudoTerminal::CloseMaster()
 {
     close(master_);

@@ -53,6 +53,7 @@ WineTestPort::WineTestPort()
         return;
     }
     terminal.pop_back();
+    folder_ = windowsFolder;
     capture_ = windowsFolder + "/record.bin";
     for (const char* port : portNames) {
         const std::string target = WinePortTarget(port);
@@ -66,9 +67,11 @@ WineTestPort::WineTestPort()
         problem_ = "no record of the test terminal at " + capture_;
         return;
     }
-    // What arrived before this process began is no case's of its own; and
+    // No case begins with another's answers; and what arrived before this
+    // process began is no case's of its own; and
     // the markers of the processes before it are told apart from its own
     // by more than the process number, which Wine gives out again.
+    DeleteFileA((folder_ + "/answers").c_str());
     taken_ = ReadFile(capture_).size();
     LARGE_INTEGER now{};
     QueryPerformanceCounter(&now);
@@ -103,6 +106,24 @@ std::string WineTestPort::Take()
         Sleep(10);
     }
     throw std::runtime_error("the marker never reached the test terminal's record " + capture_);
+}
+
+void WineTestPort::Answer(const std::string& answers)
+{
+    const std::string path = folder_ + "/answers";
+    if (answers.empty())
+        DeleteFileA(path.c_str());
+    else
+        WriteFile(path, answers);
+}
+
+std::string WineTestPort::SpeedAtLastRequest() const
+{
+    const std::string path = folder_ + "/speed";
+    std::string speed = Exists(path) ? ReadFile(path) : "";
+    if (!speed.empty() && speed.back() == '\n')
+        speed.pop_back();
+    return speed;
 }
 
 }  // namespace rq::test

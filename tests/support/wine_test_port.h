@@ -36,9 +36,17 @@ public:
     // wait for the marker.
     std::string Take();
 
+    // The terminal answers the status requests DLE EOT n (10 04 n) with
+    // byte n of answers from now on; an empty text, or a shorter one, leaves
+    // (the rest of) them unanswered.
+    void Answer(const std::string& answers);
+    // The line's speed, in bits per second, at the last status request.
+    std::string SpeedAtLastRequest() const;
+
 private:
     std::string problem_;
     bool skipped_ = false;
+    std::string folder_;
     std::string capture_;
     std::size_t taken_ = 0;
     std::string markerPrefix_;

@@ -16,6 +16,8 @@ constexpr int NotEnoughMemory = 8;
 constexpr int WriteProtected = 19;
 constexpr int GeneralFailure = 31;
 constexpr int SharingViolation = 32;  // a file another program is writing
+constexpr int NetworkPathNotFound = 53;  // Windows: a server of a network path that is not found
+constexpr int NetworkNameNotFound = 67;  // Windows: a share that the server does not have
 constexpr int InvalidParameter = 87;
 constexpr int DiskFull = 101;
 constexpr int NotOpen = 103;
@@ -24,6 +26,7 @@ constexpr int BrokenPipe = 109;
 constexpr int InvalidName = 123;  // bytes of no character, or one no Windows name may hold
 constexpr int FileTooLarge = 223;
 constexpr int PipeNotConnected = 233;
+constexpr int OperationAborted = 995;  // the program is ending on a signal (interruption.h)
 constexpr int IoDevice = 1117;
 constexpr int CantResolveFilename = 1921;
 

@@ -80,6 +80,11 @@ struct PortAddress {
     // Linux: where it really lands, when a symbolic link on the way leads
     // elsewhere than path.
     std::string leadsTo;
+    // Linux: a file whose name looks like a port's (or a device's name with
+    // spaces at its end), and the port it likely meant: "/dev/ttyUSB0" for
+    // ttyUSB0, dev/ttyUSB0 or "/dev/ttyUSB0 ", "/dev/ttyS9" for COM10, "COM1"
+    // for COM01 or "COM1 "; else empty.
+    std::string meantPort;
     NetworkPeer peer;     // of a network name
     NameRefusal refusal = NameRefusal::None;
     NetworkNameFault networkFault = NetworkNameFault::None;

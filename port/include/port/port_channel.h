@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 
+#include "port/line_request.h"
 #include "port/port_address.h"
 #include "port/port_failure.h"
 
@@ -63,6 +64,13 @@ public:
     // closed and the code is pending.
     void Open(std::string_view name, std::string_view jobTitle = {});
 
+    // What every later Open asks of a serial line for the action, put back
+    // at Close (line_request.h); none at first. Other targets take none.
+    void AskLine(const LineRequest& line) noexcept { line_ = line; }
+    // Whether the last Open set a serial line as asked: false when nothing
+    // was asked, or the target has no line settings.
+    bool LineApplied() const noexcept { return lineApplied_; }
+
     void WriteText(std::string_view text);
     void WriteByte(unsigned char byte);
     void EndLine();  // CR LF, then EndStatement()
@@ -91,6 +99,8 @@ private:
     std::size_t position_ = 0;
     std::size_t bytesWritten_ = 0;
     bool flushAtStatementEnd_ = false;
+    LineRequest line_;
+    bool lineApplied_ = false;
     std::unique_ptr<os::Target, os::TargetRelease> target_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "port/line_request.h"
 #include "port/port_address.h"
 #include "port/print_queue.h"
 
@@ -10,7 +11,7 @@
 // facts instead of working them out again.
 namespace rq {
 
-enum class PortStep { Open, Write, Close };
+enum class PortStep { Open, Write, Close, Read };
 
 // Another program's claim that refused the port or file.
 struct PortClaim {
@@ -55,11 +56,13 @@ struct QueueSaid {
 struct SystemSaid {
     std::string missingFolder;  // the first folder on the way that is not there...
     bool fileInTheWay = false;  // ...or is a file, not a folder
+    bool missingShare = false;  // ...or is a network share (\\server\share) that is not found
     bool noHardware = false;    // the device node was reached, with nothing behind it
     PortClaim claim;            // who refused the port or file
     PeerEvent peer = PeerEvent::None;
     std::string peerAddress;    // the numeric address the printer was tried at
     QueueSaid queue;            // of a print queue
+    LineSetting lineRefused = LineSetting::None;  // what a serial line did not take of the action's request
 };
 
 struct PortFailure {

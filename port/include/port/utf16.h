@@ -8,6 +8,11 @@
 // calls take. Plain C++: the same on every system.
 namespace rq {
 
+// The character that starts at utf8[at] (at < utf8.size()), and how many
+// bytes it takes; false for bytes of no character, as a strict reader sees
+// them (see below).
+bool DecodeUtf8(std::string_view utf8, std::size_t at, char32_t& character, std::size_t& length);
+
 // Strict: false, and utf16 left empty, for bytes of no character (a lead
 // byte without its followers, an overlong form, half of a UTF-16 pair, a
 // value past U+10FFFF). A port name holding them is refused, never read as

@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "port/line_request.h"
 #include "port/port_channel.h"
+#include "port/port_exchange.h"
 
 namespace rq {
 
@@ -27,6 +29,14 @@ std::size_t LastActionByteCount() noexcept;
 void SetActionProgram(std::string program);
 std::string ActionJobTitle(std::string_view action);
 
+// What every later action asks of a serial line for itself (line_request.h):
+// nothing at first, so that the line stays as the system has it.
+void SetActionLine(const LineRequest& line);
+
+// Whether the last action's port was a serial line that took the action's
+// line request; false when nothing was asked, or the port has no line.
+bool LastActionLineApplied() noexcept;
+
 // The frame of every printer action: stores portName as CurrentPortName(),
 // opens a fresh channel on it and checks, runs body (which checks after each
 // of its statements), then closes and checks whether or not body failed.
@@ -38,5 +48,10 @@ std::string ActionJobTitle(std::string_view action);
 void RunPortAction(const std::string& portName, std::string_view action,
                    const std::function<void(PortChannel&)>& body);
 void RunPortAction(const std::string& portName, const std::function<void(PortChannel&)>& body);
+
+// The same frame for asking the printer (port_exchange.h), on an exchange
+// instead of a channel. A name that nothing can answer on opens nothing and
+// runs no body: its refusal is returned.
+PortExchange::Refusal RunPortExchange(const std::string& portName, const std::function<void(PortExchange&)>& body);
 
 }  // namespace rq

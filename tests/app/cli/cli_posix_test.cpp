@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "cli_cases.h"
+#include "name_server.h"
 #include "program_run.h"
 #include "targets.h"
 
@@ -52,14 +53,34 @@ TEST_F(CliPosixTest, NamesOtherThanTheFirstNinePortsGoAsTyped)
     const ProgramResult result = Run({"--porta", "COM10", "bipe"});
     EXPECT_EQ(result.status, 0) << result.errors;
     EXPECT_EQ(ReadFile(dir / "COM10"), "\x1B\x07");
-    EXPECT_EQ(result.output, Sent("bipe", 2, "COM10"));
+    EXPECT_EQ(result.output, Sent("bipe", 2, "o arquivo ./COM10 (para a porta, use --porta /dev/ttyS9)"));
+}
+
+// A name server that never answers, from the copy of the program whose
+// network time limit is short.
+TEST_F(CliPosixTest, NameServerThatNeverAnswersIsSaid)
+{
+    const std::string answer = AnswerWithSilentNameServer(
+        "", 30, [this] {
+            ProgramStreams streams;
+            streams.shortNetworkLimit = true;
+            const ProgramResult result = Run({"--porta", silentServerName, "bipe"}, streams);
+            return std::to_string(result.status) + "\n" + result.output + result.errors;
+        });
+    if (answer.rfind(noNamespace, 0) == 0)
+        GTEST_SKIP() << answer;
+    EXPECT_EQ(answer, "1\nrq4700-enviar: " + silentServerName + ": I/O error 11002. (11002)\n" +
+                          IndentedLines(SilentServerDetail()));
 }
 
 TEST_F(CliPosixTest, StandardOutputThatFailsIsReportedOnStandardError)
 {
     const ProgramResult result = Run({"--porta", "", "gaveta"}, OutputTo("/dev/full"));
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.errors, "rq4700-enviar: saída padrão: Disk full. (101)\n");
+    EXPECT_EQ(result.errors, "rq4700-enviar: saída padrão: Disk full. (101)\n"
+                             "  Nome vazio: a saída padrão do programa.\n"
+                             "  Não há espaço no disco ou no sistema de arquivos, ou a cota do usuário acabou.\n"
+                             "  Libere espaço ou escolha outro destino.\n");
 }
 
 // Standard output, a file that may grow to 5 bytes, is the port: two beeps
@@ -75,7 +96,11 @@ const std::string twoBeeps = Sent("bipe", 2, "a saída padrão") + Sent("bipe", 
 
 std::string TooLarge(int round)
 {
-    return "rq4700-enviar: saída padrão: I/O error 223. (223) [bipe, rodada " + std::to_string(round) + " de 5]\n";
+    return "rq4700-enviar: saída padrão: I/O error 223. (223) [bipe, rodada " + std::to_string(round) + " de 5]\n"
+           "  Nome vazio: a saída padrão do programa.\n"
+           "  O arquivo passaria do limite de tamanho do processo (ulimit -f) ou do sistema de arquivos; o programa "
+           "continua.\n"
+           "  Aumente o limite (ulimit -f) ou escolha outro destino.\n";
 }
 
 TEST_F(CliPosixTest, RepeatStopsAtTheFirstFailure)
@@ -93,6 +118,19 @@ TEST_F(CliPosixTest, RepeatGoesOnAfterFailuresWhenAskedAndCountsThem)
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.errors,
               twoBeeps + TooLarge(3) + TooLarge(4) + TooLarge(5) + "rq4700-enviar: 2 de 5 ações enviadas, 3 falharam\n");
+}
+
+// /dev/null is every program's: two soaks to it at once both go through,
+// whichever opens it while the other has it open.
+TEST_F(CliPosixTest, TwoSoaksToDevNullAtOnceBothSucceed)
+{
+    const std::vector<std::string> soak = {"--porta", "/dev/null", "--repetir", "300", "--quieto", "bipe"};
+    ProgramResult other;
+    std::thread alongside([&] { other = Run(soak); });
+    const ProgramResult one = Run(soak);
+    alongside.join();
+    EXPECT_EQ(one.status, 0) << one.errors;
+    EXPECT_EQ(other.status, 0) << other.errors;
 }
 
 TEST_F(CliPosixTest, ProgressLineOnlyWhenALongRunHasATerminal)

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -58,29 +59,105 @@ TEST_F(CliTest, QueueGetsTheReceiptInAJobOfTheProgram)
     EXPECT_EQ(JobEndedAfter(title, before).state, RecordedJob::Completed);
 }
 
+// Each refusal's first line and the box's detail lines beneath it.
 TEST_F(CliTest, EachQueueThatRefusesSaysItsCodeAndEndsWith1)
 {
     const struct {
         const char* name;
-        const char* line;
+        std::string errors;
     } cases[] = {
-        {"printer:rq4700-nenhuma", "rq4700-enviar: printer:rq4700-nenhuma: I/O error 1801. (1801)\n"},
-        {"printer:", "rq4700-enviar: printer:: Invalid filename. (3)\n"},
+        {"printer:rq4700-nenhuma", "rq4700-enviar: printer:rq4700-nenhuma: I/O error 1801. (1801)\n  " +
+                                       QueueWhere("rq4700-nenhuma") + "\n  Não há fila com esse nome.\n  " +
+                                       testQueuesFound + "\n  " + noSuchQueueCheck + "\n"},
+        {"printer:", "rq4700-enviar: printer:: Invalid filename. (3)\n"
+                     "  Nome de fila de impressão malformado: printer:.\n"
+                     "  Falta o nome da fila depois de \"printer:\": printer:NOME, como o sistema a chama.\n"},
 #ifndef _WIN32  // Wine shows no CUPS queue as paused, nor one that refuses jobs (its spooler fails at the end)
-        {"printer:rq4700-parada", "rq4700-enviar: printer:rq4700-parada: I/O error 1906. (1906)\n"},
-        {"printer:rq4700-recusa", "rq4700-enviar: printer:rq4700-recusa: I/O error 1905. (1905)\n"},
+        {"printer:rq4700-parada", "rq4700-enviar: printer:rq4700-parada: I/O error 1906. (1906)\n  " +
+                                      QueueWhere("rq4700-parada") +
+                                      "\n  A fila está parada (cupsdisable): o trabalho só esperaria nela. Para "
+                                      "liberá-la: cupsenable rq4700-parada.\n"},
+        {"printer:rq4700-recusa", "rq4700-enviar: printer:rq4700-recusa: I/O error 1905. (1905)\n  " +
+                                      QueueWhere("rq4700-recusa") +
+                                      "\n  A fila não aceita trabalhos (cupsreject). Para que volte a aceitar: "
+                                      "cupsaccept rq4700-recusa.\n"},
 #endif
     };
     for (const auto& c : cases) {
         const ProgramResult result = Run({"--porta", c.name, "gaveta"});
         EXPECT_EQ(result.status, 1) << c.name;
         EXPECT_EQ(result.output, "") << c.name;
-        EXPECT_EQ(FirstLine(result.errors), c.line);
+        EXPECT_EQ(result.errors, c.errors);
     }
 }
 
+// The queues after the ports, as the window's list has them; in fields
+// for scripts too. (The ports before them are this machine's.)
+TEST_F(CliTest, QueuesAreListedAfterThePorts)
+{
+    for (const bool raw : {false, true}) {
+        const ProgramResult result =
+            Run(raw ? std::vector<std::string>{"--listar", "--bruto"} : std::vector<std::string>{"--listar"});
+        EXPECT_EQ(result.status, 0) << raw;
+        std::vector<std::string> lines;
+        for (std::size_t start = 0; start < result.output.size();) {
+            const std::size_t end = result.output.find('\n', start);
+            lines.push_back(result.output.substr(start, end - start));
+            start = end == std::string::npos ? end : end + 1;
+        }
+        std::vector<std::string> expected;
+        for (const std::string& line : testQueueLines) {
+            const std::size_t dash = line.find(" - ");
+            expected.push_back(raw ? line.substr(0, dash) + "\t" + line.substr(dash + 3) + "\tescrita\t" : line);
+        }
+        ASSERT_GE(lines.size(), expected.size()) << result.output;
+        EXPECT_EQ(std::vector<std::string>(lines.end() - expected.size(), lines.end()), expected) << result.output;
+    }
+}
+
+// A queue takes jobs and answers nothing: estado is refused before anything
+// is sent, and the action after it goes out.
+TEST_F(CliTest, QueueStateIsRefusedAndNoJobIsSent)
+{
+    const std::string title = "rq4700-enviar: Bipe";
+    const std::size_t before = RecordedJobs(title).size();
+    LoopbackPeer peer(ReadToEnd);
+    ASSERT_TRUE(PointTestQueueAt(peer.Port()));
+    const ProgramResult result = Run({"--porta", "printer:rq4700", "--continuar", "estado", "bipe"});
+    peer.Join();
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, Sent("bipe", 2, "printer:rq4700"));
+    EXPECT_EQ(result.errors,
+              "rq4700-enviar: printer:rq4700: não é possível ler de uma fila de impressão: ela só recebe trabalhos (o "
+              "estado é perguntado a uma porta serial, a uma impressora USB ou a uma impressora na rede) [estado]\n"
+              "rq4700-enviar: 1 de 2 ações enviadas, 1 falhou\n");
+    EXPECT_EQ(Hex(peer.Received()), HexOf("Beep"));
+    EXPECT_EQ(JobEndedAfter(title, before).state, RecordedJob::Completed);
+    EXPECT_EQ(RecordedJobs(title).size(), before + 1) << "one job, the beep's";
+}
+
+// A queue has no line: the line options are said not to apply, once, and
+// the bytes go out as they would without them.
+TEST_F(CliTest, QueueGetsTheBytesWhateverTheLineOptions)
+{
+    const std::string title = "rq4700-enviar: Gaveta";
+    const std::size_t before = RecordedJobs(title).size();
+    LoopbackPeer peer(ReadToEnd);
+    ASSERT_TRUE(PointTestQueueAt(peer.Port()));
+    const ProgramResult result =
+        Run({"--porta", "printer:rq4700", "--velocidade", "9600", "--controle", "rtscts", "gaveta"});
+    peer.Join();
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(result.output, Sent("pulso da gaveta", CountOf("DrawerPulse"), "printer:rq4700"));
+    EXPECT_EQ(result.errors, "rq4700-enviar: aviso: printer:rq4700 não é uma porta serial; --velocidade 9600 "
+                             "--controle rtscts não se aplicam\n");
+    EXPECT_EQ(Hex(peer.Received()), HexOf("DrawerPulse"));
+    EXPECT_EQ(JobEndedAfter(title, before).state, RecordedJob::Completed);
+}
+
 // No cupsd at all: 1722, as the spooler not running on Windows; under
-// Wine, which then lists no printer of CUPS, 1801.
+// Wine, which then lists no printer of CUPS, 1801. The list has no queue,
+// and is no failure.
 TEST_F(CliTest, WithoutThePrintServiceAQueueIsNotReached)
 {
     if (!WithoutPrintService())
@@ -92,6 +169,9 @@ TEST_F(CliTest, WithoutThePrintServiceAQueueIsNotReached)
 #else
     EXPECT_EQ(FirstLine(result.errors), "rq4700-enviar: printer:rq4700: I/O error 1722. (1722)\n");
 #endif
+    const ProgramResult list = Run({"--listar", "--bruto"});
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(list.output.find("printer:"), std::string::npos) << list.output;
 }
 
 }  // namespace

@@ -3,14 +3,19 @@
 // terminal under Wine (COM1, the field's default, and COM12), and the kind
 // of program file.
 
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include "cli_cases.h"
+#include "port_help/present_ports.h"
 #include "program_run.h"
 #include "targets.h"
 #include "wine_test_port.h"
@@ -52,7 +57,11 @@ protected:
 
     std::string Busy(int round) const
     {
-        return "rq4700-enviar: " + name + ": I/O error 231. (231) [bipe, rodada " + std::to_string(round) + " de 5]\n";
+        return "rq4700-enviar: " + name + ": I/O error 231. (231) [bipe, rodada " + std::to_string(round) +
+               " de 5]\n"
+               "  Dispositivo " + name + ".\n"
+               "  Um pipe nomeado sem instância livre: outro programa o está usando.\n"
+               "  Tente de novo quando esse programa o liberar.\n";
     }
 
     const std::string name = "\\\\.\\pipe\\rq4700-cli-test-" + std::to_string(GetCurrentProcessId());
@@ -95,7 +104,9 @@ TEST_F(CliTest, NameBeyondTheCodePageNamesExactlyThatFile)
         EXPECT_EQ(Hex(ReadFile(WidePath(dir.Path()) + L"\\" + name)), HexOf("Beep")) << Utf8Name(name);
     }
     const ProgramResult missing = Run({"--porta", "\u0141\u00F3d\u017A/port.bin", "bipe"});
-    EXPECT_EQ(missing.errors, "rq4700-enviar: \u0141\u00F3d\u017A/port.bin: Invalid filename. (3)\n");
+    EXPECT_EQ(missing.errors, "rq4700-enviar: \u0141\u00F3d\u017A/port.bin: Invalid filename. (3)\n"
+                              "  Arquivo " + Shown(dir / "\u0141\u00F3d\u017A/port.bin") + ".\n"
+                              "  A pasta " + Shown(dir / "\u0141\u00F3d\u017A") + " não existe.\n");
     EXPECT_EQ(FolderNames(dir.Path()), std::set<std::wstring>(std::begin(names), std::end(names)));
 }
 
@@ -148,6 +159,147 @@ TEST_F(WinePortTest, FullWidthDigitNamesAFileNotAPort)
     EXPECT_EQ(result.output, Sent("bipe", 2, "COM\uFF11"));
     EXPECT_EQ(Hex(port.Take()), "");
     EXPECT_EQ(FolderNames(dir.Path()), std::set<std::wstring>{L"COM\uFF11"});
+}
+
+// COM1's settings as a program of Windows sees them, read by a handle of the
+// test's own while nobody else has the port.
+DCB Com1State()
+{
+    DCB state;
+    std::memset(&state, 0, sizeof state);
+    state.DCBlength = sizeof state;
+    const HANDLE port = CreateFileA("COM1", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (port == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("cannot open COM1: error " + std::to_string(GetLastError()));
+    const BOOL told = GetCommState(port, &state);
+    CloseHandle(port);
+    if (!told)
+        throw std::runtime_error("COM1 tells no state: error " + std::to_string(GetLastError()));
+    return state;
+}
+
+bool SameState(const DCB& a, const DCB& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+const std::string fourRequests = "10 04 01 10 04 02 10 04 03 10 04 04";
+
+class WinePortStateTest : public WinePortTest, public ::testing::WithParamInterface<StateCase> {
+protected:
+    void TearDown() override { port.Answer(""); }
+};
+
+TEST_P(WinePortStateTest, Com1SaysWhatTheAnswersMean)
+{
+    port.Answer(GetParam().answers);
+    const ProgramResult result = Run({"estado"});
+    EXPECT_EQ(result.status, GetParam().status) << result.errors;
+    EXPECT_EQ(result.output, StateReport("COM1", GetParam().lines));
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(Hex(port.Take()), fourRequests);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, WinePortStateTest, ::testing::ValuesIn(stateCases), StateCaseName);
+
+TEST_F(WinePortTest, NoAnswerOnCom1IsSaid)
+{
+    const ProgramResult result = Run({"--prazo", "100", "estado"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors, "rq4700-enviar: COM1" + noAnswer);
+    EXPECT_EQ(Hex(port.Take()), "10 04 01");
+}
+
+// While the printer is asked the line has the speed asked; afterwards the
+// port tells the state it told before, every byte.
+TEST_F(WinePortTest, LineIsSetForEstadoAndPutBackExactly)
+{
+    const DCB before = Com1State();
+    port.Answer("\x12\x12\x12\x12");
+    const ProgramResult result = Run({"--velocidade", "19200", "--parada", "2", "--controle", "xonxoff", "estado"});
+    port.Answer("");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(port.SpeedAtLastRequest(), "19200");
+    EXPECT_EQ(Hex(port.Take()), fourRequests);
+    EXPECT_TRUE(SameState(Com1State(), before));
+}
+
+// What the port does not take fails the action, names the setting, sends
+// nothing and leaves the port as it was: the pseudo-terminal behind COM1
+// keeps eight bits and no parity whatever it is told, and Wine's serial
+// ports tell their state only to a handle that may read, which the actions
+// never open (Windows' own ports tell any handle).
+TEST_F(WinePortTest, LineThePortDoesNotTakeFailsAndSendsNothing)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        std::string errors;
+    } cases[] = {
+        {{"--paridade", "par", "estado"},
+         "rq4700-enviar: COM1: I/O error 87. (87)\n" + lineRefused("--paridade par")},
+        {{"--velocidade", "19200", "bipe"},
+         "rq4700-enviar: COM1: File access denied. (5)\n" + lineRefused("--velocidade 19200")},
+    };
+    port.Answer("\x12\x12\x12\x12");
+    for (const auto& c : cases) {
+        const DCB before = Com1State();
+        const ProgramResult result = Run(c.arguments);
+        EXPECT_EQ(result.status, 1) << c.arguments.back();
+        EXPECT_EQ(result.output, "") << c.arguments.back();
+        EXPECT_EQ(result.errors, c.errors);
+        EXPECT_EQ(Hex(port.Take()), "") << c.arguments.back();
+        EXPECT_TRUE(SameState(Com1State(), before)) << c.arguments.back();
+    }
+    port.Answer("");
+}
+
+// The ports present as the window's list has them (the list's own cases are
+// the window's): COM1 and COM12, which lead to the test terminal, among them.
+TEST_F(WinePortTest, ListShowsThePortsAsTheWindowsListDoes)
+{
+    std::string lines;
+    std::string fields;
+    for (const PresentPort& present : PresentPorts()) {
+        lines += SuggestionLine(present) + "\n";
+        fields += present.name + "\t" + present.description + "\tescrita\t\n";
+    }
+    EXPECT_NE(lines.find("COM1 - porta serial ("), std::string::npos) << lines;
+    EXPECT_NE(lines.find("COM12 - porta serial ("), std::string::npos) << lines;
+    for (const bool raw : {false, true}) {
+        const ProgramResult result =
+            Run(raw ? std::vector<std::string>{"--listar", "--bruto"} : std::vector<std::string>{"--listar"});
+        EXPECT_EQ(result.status, 0) << raw;
+        EXPECT_EQ(result.output, raw ? fields : lines);
+        EXPECT_EQ(result.errors, "") << raw;
+    }
+}
+
+// Ctrl+C on the console where a soak runs: the run ends at the next safe
+// point, the summary says how far it came, and the status is 130. Only on a
+// console: CTest runs this case again on one of its own (on_a_console.sh,
+// which sets RQ_ON_A_CONSOLE), where it must not be skipped.
+TEST_F(CliTest, CtrlCEndsTheRunAtTheNextSafePoint)
+{
+    if (!ConsoleProgram::ConsoleHere()) {
+        if (std::getenv("RQ_ON_A_CONSOLE"))
+            FAIL() << "on_a_console.sh gave no console";
+        GTEST_SKIP() << "no console to press Ctrl+C in: CTest runs this case on one of its own";
+    }
+    ProgramStreams streams;
+    streams.folder = dir.Path();
+    ConsoleProgram program({"--porta", "soak.bin", "--repetir", "100000", "bipe"}, streams);
+    const std::string line = Sent("bipe", 2, "soak.bin");
+    for (int waited = 0; program.OutputSoFar().size() < 3 * line.size(); ++waited) {
+        ASSERT_LT(waited, 30000) << "three beeps never went out";
+        Sleep(1);
+    }
+    ASSERT_TRUE(program.PressCtrlC()) << "error " << GetLastError();
+    const ProgramResult result = program.Wait();
+    EXPECT_EQ(result.status, 130) << result.errors;
+    const long sent = SentBeforeTheInterruption(result.errors);
+    ASSERT_GE(sent, 3) << result.errors;
+    std::string reports;
+    for (long beep = 0; beep < sent; ++beep)
+        reports += line;
+    EXPECT_EQ(result.output, reports);
 }
 
 // A console program: a command prompt waits for it and shows what it says.

@@ -47,18 +47,15 @@ std::string WithLineFeeds(std::string text)
     return text;
 }
 
-}  // namespace
-
-// The captured streams are files in a folder of their own, read when the
-// child has ended: no pipe can fill up and hold it.
-ProgramResult RunProgram(const std::vector<std::string>& arguments, const ProgramStreams& streams)
+// The child on a console: DETACHED_PROCESS none; 0 the test's own.
+PROCESS_INFORMATION Start(const std::vector<std::string>& arguments, const ProgramStreams& streams,
+                          const std::string& outputPath, const std::string& errorsPath, DWORD console)
 {
-    TempDir capture;
-    const std::string outputPath = streams.outputFile.empty() ? capture / "output.txt" : streams.outputFile;
     const HANDLE output = streams.noOutput ? nullptr : Inheritable(outputPath);
-    const HANDLE errors = Inheritable(capture / "errors.txt");
+    const HANDLE errors = Inheritable(errorsPath);
 
-    std::string commandLine = Quoted(RQ_CLI_PROGRAM);
+    const std::string program = streams.shortNetworkLimit ? RQ_CLI_SHORT_LIMIT_PROGRAM : RQ_CLI_PROGRAM;
+    std::string commandLine = Quoted(program);
     for (const std::string& argument : arguments)
         commandLine += " " + Quoted(argument);
     // The command line as a shell hands it over: in UTF-16.
@@ -70,28 +67,91 @@ ProgramResult RunProgram(const std::vector<std::string>& arguments, const Progra
     startup.hStdOutput = output;
     startup.hStdError = errors;
     PROCESS_INFORMATION child{};
-    const BOOL started = CreateProcessW(WideFromUtf8(RQ_CLI_PROGRAM).c_str(), wideCommandLine.data(), nullptr,
-                                        nullptr, TRUE, DETACHED_PROCESS, nullptr,
-                                        folder.empty() ? nullptr : folder.c_str(), &startup, &child);
+    const BOOL started = CreateProcessW(WideFromUtf8(program).c_str(), wideCommandLine.data(), nullptr, nullptr,
+                                        TRUE, console, nullptr, folder.empty() ? nullptr : folder.c_str(), &startup,
+                                        &child);
     const DWORD startError = GetLastError();
     if (output)
         CloseHandle(output);
     CloseHandle(errors);
     if (!started)
-        throw std::runtime_error("cannot start " RQ_CLI_PROGRAM ": error " + std::to_string(startError));
-
-    WaitForSingleObject(child.hProcess, INFINITE);
-    DWORD status = 0;
-    GetExitCodeProcess(child.hProcess, &status);
+        throw std::runtime_error("cannot start " + program + ": error " + std::to_string(startError));
     CloseHandle(child.hThread);
-    CloseHandle(child.hProcess);
+    return child;
+}
 
+// Its status once it has ended, or -1 when it had not after milliseconds
+// and was ended.
+int StatusOf(HANDLE process, DWORD milliseconds)
+{
+    int result = -1;
+    if (WaitForSingleObject(process, milliseconds) == WAIT_OBJECT_0) {
+        DWORD status = 0;
+        GetExitCodeProcess(process, &status);
+        result = static_cast<int>(status);
+    } else {
+        TerminateProcess(process, 1);
+        WaitForSingleObject(process, INFINITE);
+    }
+    CloseHandle(process);
+    return result;
+}
+
+ProgramResult Result(int status, const ProgramStreams& streams, const std::string& outputPath,
+                     const std::string& errorsPath)
+{
     ProgramResult result;
-    result.status = static_cast<int>(status);
+    result.status = status;
     if (streams.outputFile.empty() && !streams.noOutput)
         result.output = WithLineFeeds(ReadFile(outputPath));
-    result.errors = WithLineFeeds(ReadFile(capture / "errors.txt"));
+    result.errors = WithLineFeeds(ReadFile(errorsPath));
     return result;
+}
+
+}  // namespace
+
+// The captured streams are files in a folder of their own, read when the
+// child has ended: no pipe can fill up and hold it.
+ProgramResult RunProgram(const std::vector<std::string>& arguments, const ProgramStreams& streams)
+{
+    TempDir capture;
+    const std::string outputPath = streams.outputFile.empty() ? capture / "output.txt" : streams.outputFile;
+    const PROCESS_INFORMATION child = Start(arguments, streams, outputPath, capture / "errors.txt", DETACHED_PROCESS);
+    return Result(StatusOf(child.hProcess, INFINITE), streams, outputPath, capture / "errors.txt");
+}
+
+ConsoleProgram::ConsoleProgram(const std::vector<std::string>& arguments, const ProgramStreams& streams)
+    : process_(Start(arguments, streams, capture_ / "output.txt", capture_ / "errors.txt", 0).hProcess)
+{
+}
+
+ConsoleProgram::~ConsoleProgram()
+{
+    if (process_)
+        StatusOf(process_, 0);
+}
+
+bool ConsoleProgram::ConsoleHere() { return GetConsoleWindow() != nullptr; }
+
+std::string ConsoleProgram::OutputSoFar() const { return WithLineFeeds(ReadFile(capture_ / "output.txt")); }
+
+namespace {
+BOOL WINAPI LetBy(DWORD) { return TRUE; }
+}  // namespace
+
+// The test itself lets Ctrl+C by meanwhile: a handler of its own, which
+// the child does not inherit, where ignoring it would be inherited.
+bool ConsoleProgram::PressCtrlC() const
+{
+    SetConsoleCtrlHandler(LetBy, TRUE);
+    return GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != 0;
+}
+
+ProgramResult ConsoleProgram::Wait()
+{
+    const int status = StatusOf(process_, 30000);
+    process_ = nullptr;
+    return Result(status, {}, capture_ / "output.txt", capture_ / "errors.txt");
 }
 
 }  // namespace rq::test

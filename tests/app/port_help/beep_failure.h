@@ -1,7 +1,7 @@
 #pragma once
 
-// The failing action of the detail's tests on real targets: a beep, and what
-// the error box would say of its failure.
+// The failing action of the detail's tests on real targets: a beep, or
+// another action, and what the error box would say of its failure.
 
 #include <string>
 
@@ -11,12 +11,14 @@
 
 namespace rq::test {
 
-// "code: detail" after a beep to name failed, as the window's box would
-// have it beneath its first line, with lookup for the ports present.
-inline std::string BeepFailure(const std::string& name, const PortLookup& lookup)
+// "code: detail" after action (a beep unless told) to name failed, as the
+// window's box would have it beneath its first line, with lookup for the
+// ports present.
+inline std::string BeepFailure(const std::string& name, const PortLookup& lookup,
+                               void (*action)(const std::string&) = SendBeep)
 {
     try {
-        SendBeep(name);
+        action(name);
         return "no failure";
     } catch (const EInOutError& error) {
         return std::to_string(error.ErrorCode()) + ": " + PortDiagnosis(error, lookup);

@@ -1,8 +1,8 @@
 // What the error box says beneath its first line when a printer on the
-// network fails, read from the real error: a port on the loopback that
-// nobody listens on, a name that never resolves, names that break the
-// network form. The printer is named, with what it did, never a file. The
-// same on both systems.
+// network fails, read from the real error: each cause made real on the
+// loopback, a name that never resolves, names that break the network form.
+// The printer is named, with what it did and what to check, never a file.
+// The same on both systems.
 
 #include <string>
 #include <vector>
@@ -11,6 +11,7 @@
 
 #include "beep_failure.h"
 #include "loopback_peer.h"
+#include "network_causes.h"
 
 namespace rq::test {
 namespace {
@@ -19,26 +20,41 @@ const PortLookup noPorts = [] { return std::vector<PresentPort>{}; };
 
 std::string BeepFailure(const std::string& name) { return rq::test::BeepFailure(name, noPorts); }
 
-TEST(PortDiagnosisNetwork, RefusedConnectionNamesThePrinterAndWhatItDid)
+class NetworkCauseTest : public ::testing::TestWithParam<NetworkCaseName> {};
+
+// The cut: four statements, so that a printer that ends the connection
+// early has some left to refuse.
+TEST_P(NetworkCauseTest, DetailNamesThePrinterTheCauseAndWhatToCheck)
 {
-    LoopbackPort refusing(LoopbackPort::NotListening);
-    const std::string port = std::to_string(refusing.Port());
-    const std::string refused = "10061: Impressora na rede 127.0.0.1:" + port +
-                                ".\nA conexão foi recusada: nada atende nessa porta.";
-    EXPECT_EQ(BeepFailure("tcp://127.0.0.1:" + port), refused);
-    EXPECT_EQ(BeepFailure("127.0.0.1:" + port), refused);
-    EXPECT_EQ(BeepFailure("TCP://127.000.000.001:" + port), refused);
-    // A name is told with the address it was tried at last.
+    const NetworkScene scene(GetParam().cause);
+    if (!scene.NotHere().empty())
+        GTEST_SKIP() << scene.NotHere();
+    EXPECT_EQ(rq::test::BeepFailure(scene.Name(), noPorts, SendCut),
+              std::to_string(scene.Code()) + ": " + scene.Detail());
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, NetworkCauseTest, ::testing::ValuesIn(networkCauses),
+                         [](const auto& c) { return std::string(c.param.name); });
+
+TEST(PortDiagnosisNetwork, EveryFormOfAnAddressNamesThePrinterAlike)
+{
+    const NetworkScene refused(NetworkCause::Refused);
+    const std::string port = refused.Name().substr(refused.Name().rfind(':') + 1);
+    const std::string expected = "10061: " + refused.Detail();
+    EXPECT_EQ(BeepFailure("127.0.0.1:" + port), expected);
+    EXPECT_EQ(BeepFailure("TCP://127.000.000.001:" + port), expected);
+}
+
+// A name is told with the address it was tried at last.
+TEST(PortDiagnosisNetwork, NameIsToldWithTheAddressItLedTo)
+{
+    const NetworkScene refused(NetworkCause::Refused);
+    const std::string port = refused.Name().substr(refused.Name().rfind(':') + 1);
     const std::string byName = BeepFailure("tcp://localhost:" + port);
     const std::string named = "10061: Impressora na rede localhost:" + port + ", no endereço ";
     EXPECT_EQ(byName.substr(0, named.size()), named) << byName;
-    EXPECT_EQ(byName.substr(byName.find(".\n")), ".\nA conexão foi recusada: nada atende nessa porta.") << byName;
-}
-
-TEST(PortDiagnosisNetwork, NameThatIsNotKnown)
-{
-    EXPECT_EQ(BeepFailure("tcp://rq4700-impressora.invalid"),
-              "11001: Impressora na rede rq4700-impressora.invalid:9100.\nO nome não é conhecido na rede.");
+    const std::string rest = refused.Detail().substr(refused.Detail().find('\n'));
+    EXPECT_EQ(byName.substr(byName.find(".\n") + 1), rest) << byName;
 }
 
 TEST(PortDiagnosisNetwork, MalformedNameSaysWhatIsWrongNotAFolder)

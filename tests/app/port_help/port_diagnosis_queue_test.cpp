@@ -18,22 +18,11 @@ namespace {
 
 std::string BeepFailure(const std::string& name) { return rq::test::BeepFailure(name, PresentPorts); }
 
-// Where the box says the name led.
-std::string Where(const std::string& queue)
-{
-#ifdef _WIN32
-    return "Fila de impressão " + queue + ", do Windows.";
-#else
-    return "Fila de impressão " + queue + ", do CUPS em " + PrintServiceFolder() + "/cups.sock.";
-#endif
-}
-
 TEST(PortDiagnosisQueue, QueueOfNoSuchNameListsTheQueuesPresent)
 {
     EXPECT_EQ(BeepFailure("printer:rq4700-nenhuma"),
-              "1801: " + Where("rq4700-nenhuma") +
-                  "\nNão há fila com esse nome."
-                  "\nFilas presentes: printer:rq4700, printer:rq4700-parada, printer:rq4700-recusa.");
+              "1801: " + QueueWhere("rq4700-nenhuma") + "\nNão há fila com esse nome.\n" + testQueuesFound + "\n" +
+                  noSuchQueueCheck);
 }
 
 TEST(PortDiagnosisQueue, StoppedQueueSaysHowToStartItAgain)
@@ -42,7 +31,7 @@ TEST(PortDiagnosisQueue, StoppedQueueSaysHowToStartItAgain)
     GTEST_SKIP() << "Wine shows no CUPS queue as paused";
 #endif
     EXPECT_EQ(BeepFailure("printer:rq4700-parada"),
-              "1906: " + Where("rq4700-parada") +
+              "1906: " + QueueWhere("rq4700-parada") +
                   "\nA fila está parada (cupsdisable): o trabalho só esperaria nela. Para liberá-la: "
                   "cupsenable rq4700-parada.");
 }
@@ -53,7 +42,7 @@ TEST(PortDiagnosisQueue, QueueTakingNoJobsSaysHowToLetItTakeThemAgain)
     GTEST_SKIP() << "Windows has no queue that refuses jobs";
 #endif
     EXPECT_EQ(BeepFailure("printer:rq4700-recusa"),
-              "1905: " + Where("rq4700-recusa") +
+              "1905: " + QueueWhere("rq4700-recusa") +
                   "\nA fila não aceita trabalhos (cupsreject). Para que volte a aceitar: cupsaccept rq4700-recusa.");
 }
 
@@ -62,9 +51,10 @@ TEST(PortDiagnosisQueue, WithoutThePrintServiceSaysHowToStartIt)
     if (!WithoutPrintService())
         GTEST_SKIP() << "runs with no print service";
 #ifdef _WIN32
-    EXPECT_EQ(BeepFailure("printer:rq4700"), "1801: " + Where("rq4700") +
+    EXPECT_EQ(BeepFailure("printer:rq4700"), "1801: " + QueueWhere("rq4700") +
                                                  "\nNão há fila com esse nome."
-                                                 "\nNenhuma fila de impressão neste computador.");
+                                                 "\nNenhuma fila de impressão neste computador.\n" +
+                                                 noSuchQueueCheck);
 #else
     const std::string socket = PrintServiceFolder() + "/cups.sock.absent";
     EXPECT_EQ(BeepFailure("printer:rq4700"),
@@ -80,31 +70,14 @@ TEST(PresentPortsQueues, TheListEndsWithTheQueuesTheirStateAndTheDefault)
         if (port.name.rfind("printer:", 0) == 0)
             lines.push_back(SuggestionLine(port));
     }
-#ifdef _WIN32  // Wine reports no state of CUPS's queues
-    const std::vector<std::string> expected = {
-        "printer:rq4700 - RQ-4700 de teste (pronta, padrão)",
-        "printer:rq4700-parada - RQ-4700 parada (pronta)",
-        "printer:rq4700-recusa - RQ-4700 que recusa (pronta)",
-    };
-#else
-    const std::vector<std::string> expected = {
-        "printer:rq4700 - RQ-4700 de teste (pronta, padrão)",
-        "printer:rq4700-parada - RQ-4700 parada (parada)",
-        "printer:rq4700-recusa - RQ-4700 que recusa (não aceita trabalhos)",
-    };
-#endif
-    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(lines, testQueueLines);
 }
 
 TEST(PortNameHintQueue, SaysWhereTheQueuePrints)
 {
-#ifdef _WIN32
-    const std::string printsTo = "CUPS:rq4700-parada";
-#else
-    const std::string printsTo = "socket://127.0.0.1:9";
-#endif
     EXPECT_EQ(PortNameHint(ReadPortName("printer:RQ4700-PARADA")),
-              "printer:RQ4700-PARADA\nfila de impressão rq4700-parada, imprime em " + printsTo);
+              "printer:RQ4700-PARADA\nfila de impressão rq4700-parada, imprime em " +
+                  std::string(stoppedQueuePrintsTo));
     EXPECT_EQ(PortNameHint(ReadPortName("printer:rq4700-nenhuma")),
               "printer:rq4700-nenhuma\nfila de impressão rq4700-nenhuma");
 }

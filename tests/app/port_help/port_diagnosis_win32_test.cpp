@@ -28,7 +28,7 @@ const PortLookup twoPorts = [] {
 
 const std::string notThere =
     "Não existe: confira o nome e se o adaptador está conectado.\n"
-    "Portas presentes: COM3, LPT1.";
+    "Portas encontradas: COM3, LPT1.";
 
 std::string BeepFailure(const std::string& name) { return rq::test::BeepFailure(name, twoPorts); }
 
@@ -53,7 +53,7 @@ TEST_F(PortDiagnosisWin32, ComNameThatLeadsNowhereListsThePortsPresent)
     EXPECT_EQ(BeepFailure(unmapped + ":"), "2: Dispositivo " + unmapped + ":.\n" + notThere);
     if (Maps("COM12"))
         GTEST_SKIP() << "COM12 leads to a port here: it may not be opened";
-    EXPECT_EQ(BeepFailure("com12"), "2: com12 leva a \\\\.\\com12 neste sistema.\n" + notThere);
+    EXPECT_EQ(BeepFailure("com12"), "2: com12 corresponde a \\\\.\\com12 neste sistema.\n" + notThere);
 }
 
 // A name that leads to a port is looked up, never opened: the box would name
@@ -66,7 +66,7 @@ TEST(PortFactsWin32, MappedPortNamesTheDeviceItReaches)
     for (const SystemPort& port : mapped) {
         const PortFacts facts = GatherPortFacts(FailureOf(code::AccessDenied, port.name), twoPorts);
         EXPECT_EQ(DiagnosisText(code::AccessDenied, facts),
-                  port.name + " leva a " + port.device + " neste sistema.\n"
+                  port.name + " corresponde a " + port.device + " neste sistema.\n"
                                                          "Talvez outro programa esteja usando a porta: feche-o e "
                                                          "tente de novo.");
         EXPECT_TRUE(facts.present.empty()) << "the ports present are looked up for a missing device only";
@@ -90,6 +90,36 @@ TEST_F(PortDiagnosisWin32, FileInAMissingFolderGivesItsFullPath)
     WriteFile(dir / "recibo.bin", "");
     EXPECT_EQ(BeepFailure(dir / "recibo.bin/x"),
               "3: Arquivo " + folder + "\\recibo.bin\\x.\n" + folder + "\\recibo.bin não é uma pasta.");
+}
+
+// A file on a network share that is not found: the box names the server
+// and the share, however the name is written, never "a folder \\servidor".
+TEST_F(PortDiagnosisWin32, ShareThatIsNotFoundNamesTheServerAndTheShare)
+{
+    const std::string share = "O compartilhamento {share} não foi encontrado: confira o nome do servidor e o da "
+                              "pasta compartilhada, e se este computador está na rede.";
+    const struct {
+        const char* typed;
+        const char* path;   // as Windows makes it
+        const char* share;  // as the box names it
+    } cases[] = {
+        {"\\\\rq4700-servidor.invalid\\caixa\\recibo.bin", "\\\\rq4700-servidor.invalid\\caixa\\recibo.bin",
+         "\\\\rq4700-servidor.invalid\\caixa"},
+        {"\\\\rq4700-servidor.invalid\\caixa\\loja\\recibo.bin",
+         "\\\\rq4700-servidor.invalid\\caixa\\loja\\recibo.bin", "\\\\rq4700-servidor.invalid\\caixa"},
+        {"//rq4700-servidor.invalid/caixa/recibo.bin", "\\\\rq4700-servidor.invalid\\caixa\\recibo.bin",
+         "\\\\rq4700-servidor.invalid\\caixa"},
+        {"\\\\?\\UNC\\rq4700-servidor.invalid\\caixa\\recibo.bin",
+         "\\\\?\\UNC\\rq4700-servidor.invalid\\caixa\\recibo.bin", "\\\\?\\UNC\\rq4700-servidor.invalid\\caixa"},
+    };
+    for (const auto& c : cases) {
+        std::string cause = share;
+        cause.replace(cause.find("{share}"), 7, c.share);
+        const std::string said = BeepFailure(c.typed);
+        const std::string code = said.substr(0, said.find(':'));
+        EXPECT_TRUE(code == "3" || code == "53" || code == "67") << said;
+        EXPECT_EQ(said.substr(said.find(':') + 2), std::string("Arquivo ") + c.path + ".\n" + cause) << c.typed;
+    }
 }
 
 // Windows counts a name in UTF-16 units: 259 of them are taken, whatever
@@ -133,7 +163,8 @@ TEST_F(PortDiagnosisWin32, PipeWithoutAFreeInstance)
     const HANDLE first = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(first, INVALID_HANDLE_VALUE);
     EXPECT_EQ(BeepFailure(name), "231: Dispositivo " + name +
-                                     ".\nO pipe está ocupado com outro programa: tente de novo quando ele o liberar.");
+                                     ".\nUm pipe nomeado sem instância livre: outro programa o está usando.\n"
+                                     "Tente de novo quando esse programa o liberar.");
     CloseHandle(first);
     CloseHandle(pipe);
 }
@@ -142,14 +173,14 @@ TEST_F(PortDiagnosisWin32, NameWithACharacterWindowsRefuses)
 {
     EXPECT_EQ(BeepFailure(dir / "caixa?.bin"),
               "123: Arquivo " + folder +
-                  "\\caixa?.bin.\nO nome tem um caractere que o Windows não aceita (? * | \" < > ou um caractere "
-                  "de controle): digite-o sem ele.");
+                  "\\caixa?.bin.\nO nome tem um caractere que nenhum nome do Windows aceita (? * | \" < > ou um "
+                  "caractere de controle).\nDigite o nome sem ele.");
 }
 
 TEST(PortFactsWin32, EmptyNameIsTheStandardOutput)
 {
     EXPECT_EQ(DiagnosisText(code::NotOpenForOutput, GatherPortFacts(FailureOf(code::NotOpenForOutput, ""), twoPorts)),
-              "Campo vazio: a saída padrão do programa.\n"
+              "Nome vazio: a saída padrão do programa.\n"
               "O programa não tem saída padrão: digite o nome da porta.");
 }
 

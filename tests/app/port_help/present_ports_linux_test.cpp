@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "mocked_ports.h"
 #include "port_help/present_ports.h"
 #include "targets.h"
 
@@ -39,22 +40,12 @@ protected:
     std::string testbed;
 };
 
-// The serial adapters by their own names, or by the names of udev's
-// hardware database, or by their numbers; the USB printer, the parallel
-// port and the motherboard's serial port by the names typed for them. Not
-// listed: ttyS1, whose UART the kernel did not find, the virtual terminal
-// tty1, and the USB device that is no printer (hiddev0).
+// Those with hardware behind them (mocked_ports.h).
 TEST_F(PresentPortsLinux, ListsThePortsWithHardwareBehindThem)
 {
-    const std::vector<std::string> expected = {
-        "/dev/rfcomm0 - porta serial Bluetooth (00:11:22:33:44:55, canal 1)",
-        "/dev/ttyACM0 - Uno (CDC ACM) (Arduino SA)",
-        "/dev/ttyUSB0 - FT232R USB UART (FTDI)",
-        "/dev/ttyUSB10 - adaptador USB 067b:2303",
-        "/dev/usb/lp0 - impressora USB (Torvi RQ-4700)",
-        "COM1 - /dev/ttyS0, porta serial da placa-mãe",
-        "LPT1 - /dev/lp0, porta paralela",
-    };
+    std::vector<std::string> expected;
+    for (const rq::test::MockedPort& port : rq::test::mockedPorts)
+        expected.push_back(std::string(port.name) + " - " + port.description);
     EXPECT_EQ(Lines(PresentPorts()), expected);
 }
 

@@ -22,6 +22,8 @@ TEST(SuggestionLine, IsTheNameWhatIsKnownAndANoteWhenNotWritable)
          "/dev/usb/lp0 - impressora USB (Torvi RQ-4700) - sem permissão de escrita (grupo lp)"},
         {{"COM1", "/dev/ttyS0, porta serial da placa-mãe", {false, ""}},
          "COM1 - /dev/ttyS0, porta serial da placa-mãe - sem permissão de escrita"},
+        // What the system says of a device is text from outside: its controls show as escapes.
+        {{"/dev/ttyUSB1", "FT232R\n\xE2\x80\xAE" "TRAU", {}}, "/dev/ttyUSB1 - FT232R\\x0A\\u202ETRAU"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SuggestionLine(c.port), c.line);

@@ -186,8 +186,9 @@ TEST_P(DescriptorLimitTest, TheErrorBoxIsDrawnOnTheDisplayAndTheWindowGoesOn)
         << "status " << status << "\n" << report << "\nits errors:\n" << errors;
 
     // The detail beneath the first line is gathered at the limit too.
-    const std::string box = "Too many open files.|app_descriptor_limit|error|OK|modal|Arquivo " +
-                            feedPath + ".\nHá arquivos abertos demais: feche outros programas.|painted";
+    const std::string box = "Too many open files.|app_descriptor_limit|error|OK|modal|Arquivo " + feedPath +
+                            ".\nO programa ou o sistema está com arquivos abertos demais.\n"
+                            "Feche outros programas e tente de novo.|painted";
     EXPECT_EQ(report, "used up: Too many open files\n" + box + "\n" + box +
                           "\nwindow shown\nno box / feed " + ToolCommandNamed("Feed").Hex() + "\n");
     EXPECT_EQ(LinesWith(errors, "Too many open files"), "") << "what the box could not load";

@@ -311,7 +311,7 @@ std::string Describe(const QMessageBox& box)
     if (!box.informativeText().isEmpty()) {
         const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
         detail = "|" + std::string(label && label->textFormat() == Qt::PlainText ? "" : "(as markup) ") +
-                 box.informativeText().toStdString();
+                 box.informativeText().remove(QChar(0x200B)).toStdString();
     }
     return box.text().toStdString() + "|" + box.windowTitle().toStdString() + "|" + IconName(box.icon()) + "|" +
            buttons + "|" + modality + detail;
@@ -353,6 +353,16 @@ void ErrorBoxWatch::Read(bool painted)
         return;
     }
     seen_ = Describe(*modal);
+    place_ = PlaceOf(modal->frameGeometry());
+    // A label shows its text whole when it is as wide as its longest piece
+    // that cannot wrap, and as tall as its lines take at its width.
+    whole_ = true;
+    for (const QLabel* label : modal->findChildren<QLabel*>()) {
+        if (label->text().isEmpty() || !label->isVisible())
+            continue;
+        const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+        whole_ = whole_ && label->minimumSizeHint().width() <= label->width() && needed <= label->height();
+    }
     if (reading_ == BoxReading::OncePainted)
         seen_ += painted ? "|painted" : "|not painted";
     if (QAbstractButton* ok = modal->button(QMessageBox::Ok))

@@ -49,6 +49,8 @@ public:
     explicit ErrorBoxWatch(BoxReading reading = BoxReading::WhenShown);
     ~ErrorBoxWatch() override;
     std::string Seen() const override { return seen_; }
+    ScreenRect Place() const override { return place_; }
+    bool TextShownWhole() const override { return whole_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -58,6 +60,8 @@ private:
 
     BoxReading reading_;
     std::string seen_ = "no box";
+    ScreenRect place_{0, 0, 0, 0};
+    bool whole_ = false;
 };
 
 // Whether the display shows the window, where it is, exactly as the window

@@ -32,11 +32,11 @@ void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
 const ErrorCase errorCases[] = {
     {"EmptyFieldWithoutStandardOutput", "", {STDOUT_FILENO},
      "I/O error 105.|app_error_round|error|OK|modal|"
-     "Campo vazio: a saída padrão do programa.\n"
+     "Nome vazio: a saída padrão do programa.\n"
      "O programa não tem saída padrão: digite o nome da porta."},
     {"EmptyFieldWithoutAnyStandardStream", "", {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO},
      "I/O error 105.|app_error_round|error|OK|modal|"
-     "Campo vazio: a saída padrão do programa.\n"
+     "Nome vazio: a saída padrão do programa.\n"
      "O programa não tem saída padrão: digite o nome da porta."},
     // A folder that is not there, in a program that has its streams.
     {"MissingFolder", "missing/port.bin", {},

@@ -48,7 +48,7 @@ TEST_F(ToolTipTest, ShowsItsLinesWhenThePointerRestsOnTheField)
     const auto [twoLines, twoHeight] = shown("NUL");
     SetCursorPos(before.x, before.y);
     EXPECT_EQ(oneLine, "recibo.bin");
-    EXPECT_EQ(twoLines, "NUL\nleva a \\Device\\Null neste sistema");
+    EXPECT_EQ(twoLines, "NUL\ncorresponde a \\Device\\Null neste sistema");
     EXPECT_GT(twoHeight, oneHeight + oneHeight / 3) << "the device on a line of its own";
 }
 

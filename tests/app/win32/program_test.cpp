@@ -220,7 +220,7 @@ TEST(Program, EmptyFieldShowsTheErrorBoxAndTheWindowGoesOn)
     HWND box = nullptr;
     ASSERT_TRUE(program.WaitFor([&] { return (box = program.OpenBox()) != nullptr; })) << "no error box";
     EXPECT_EQ(DescribeBox(box), "I/O error 105.|rq4700-teste|an icon|OK|modal|"
-                                "Campo vazio: a saída padrão do programa.\n"
+                                "Nome vazio: a saída padrão do programa.\n"
                                 "O programa não tem saída padrão: digite o nome da porta.");
 
     SendMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);

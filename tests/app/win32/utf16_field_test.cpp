@@ -29,12 +29,12 @@ TEST_F(Utf16FieldTest, FieldWithALoneHalfOfAPairShows123)
     const auto box = window.WatchForBox();
     window.Click(ToolCommandNamed("Beep").button);
     const std::string seen = box->Seen();
-    const std::string first = "I/O error 123.|app_win32_tests|error|OK|modal|Arquivo " + dir.Path() + "\\half-";
-    const std::string cause =
-        ".bin.\nO nome tem um caractere que o Windows não aceita (? * | \" < > ou um caractere de controle): "
-        "digite-o sem ele.";
-    EXPECT_EQ(seen.substr(0, first.size()), first) << seen;
-    EXPECT_EQ(seen.substr(seen.size() - std::min(seen.size(), cause.size())), cause) << seen;
+    // The lone half is no character: the full path shows a replacement
+    // character for each of its three bytes.
+    EXPECT_EQ(seen, "I/O error 123.|app_win32_tests|error|OK|modal|Arquivo " + dir.Path() +
+                        "\\half-\uFFFD\uFFFD\uFFFD.bin.\n"
+                        "O nome tem um caractere que nenhum nome do Windows aceita (? * | \" < > ou um caractere de "
+                        "controle).\nDigite o nome sem ele.");
     EXPECT_EQ(FolderNames(dir.Path()), std::set<std::wstring>{});
 }
 

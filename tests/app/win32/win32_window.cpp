@@ -24,6 +24,24 @@ bool IsBox(HWND window)
     return std::wstring(name) == L"#32770";
 }
 
+// Whether a box's text control shows its text whole: the text, laid out as
+// the box lays it out in the control's font, takes no more room than the
+// control has.
+bool TextFits(HWND text)
+{
+    RECT inside{};
+    if (!text || !GetClientRect(text, &inside))
+        return false;
+    const std::wstring shown = WindowText(text);
+    const HDC context = GetDC(text);
+    const HGDIOBJ previous = SelectObject(context, reinterpret_cast<HFONT>(SendMessageW(text, WM_GETFONT, 0, 0)));
+    RECT needed{0, 0, inside.right, 0};
+    DrawTextW(context, shown.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+    SelectObject(context, previous);
+    ReleaseDC(text, context);
+    return needed.right <= inside.right && needed.bottom <= inside.bottom;
+}
+
 // The box is found when it becomes active (a CBT hook on this thread) and
 // read from a timer that its own message loop runs.
 class ErrorBoxWatch : public BoxWatch {
@@ -44,6 +62,8 @@ public:
     ErrorBoxWatch& operator=(const ErrorBoxWatch&) = delete;
 
     std::string Seen() const override { return seen_; }
+    ScreenRect Place() const override { return place_; }
+    bool TextShownWhole() const override { return whole_; }
 
 private:
     static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
@@ -61,6 +81,10 @@ private:
         if (!watching || !IsWindow(watching->box_))
             return;
         watching->seen_ = DescribeBox(watching->box_);
+        RECT place{};
+        GetWindowRect(watching->box_, &place);
+        watching->place_ = {place.left, place.top, place.right, place.bottom};
+        watching->whole_ = TextFits(GetDlgItem(watching->box_, 0xFFFF));
         // Closed as the user closes it: its one button.
         if (HWND ok = GetDlgItem(watching->box_, IDOK))
             SendMessageW(ok, BM_CLICK, 0, 0);
@@ -71,6 +95,8 @@ private:
     HHOOK hook_ = nullptr;
     HWND box_ = nullptr;
     std::string seen_ = "no box";
+    ScreenRect place_{0, 0, 0, 0};
+    bool whole_ = false;
 };
 
 // The process's standard output led into a pipe for the life of the object,
@@ -546,8 +572,12 @@ std::string DescribeBox(HWND box)
                                 : std::wstring(ownerClass) != L"TForm1" ? "owned by another window"
                                 : IsWindowEnabled(owner)                ? "owned by the form, which stays enabled"
                                                                         : "modal";
-    // The first line, then after a blank line the detail, if any.
-    const std::string text = Utf8(WindowText(GetDlgItem(box, 0xFFFF)));
+    // The first line, then after a blank line the detail, if any, without
+    // the CR LF that break its long words (the detail's own lines end in LF).
+    std::wstring wide = WindowText(GetDlgItem(box, 0xFFFF));
+    for (std::size_t at; (at = wide.find(L"\r\n")) != std::wstring::npos;)
+        wide.erase(at, 2);
+    const std::string text = Utf8(wide);
     const std::size_t detail = text.find("\n\n");
     return text.substr(0, detail) + "|" + Utf8(WindowText(box)) + "|" + icon + "|" + buttons + "|" + ownedBy +
            (detail == std::string::npos ? "" : "|" + text.substr(detail + 2));

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "error_display.h"
-#include "loopback_peer.h"
+#include "network_causes.h"
 #include "port/in_out_error.h"
 #include "tool_commands.h"
 #include "window_fixture.h"
@@ -67,8 +67,8 @@ TEST_F(ErrorBoxTest, MissingFolderShowsTheErrorAndTheWindowGoesOn)
         // characters no file name may hold).
 #ifdef _WIN32
         {"MissingFolderWithMarkup", "<b>x", "<b>x/port.bin", "I/O error 123.",
-         "\nO nome tem um caractere que o Windows não aceita (? * | \" < > ou um caractere de controle): "
-         "digite-o sem ele."},
+         "\nO nome tem um caractere que nenhum nome do Windows aceita (? * | \" < > ou um caractere de controle).\n"
+         "Digite o nome sem ele."},
 #else
         {"MissingFolderWithMarkup", "<b>x", "<b>x/port.bin", "Invalid filename.",
          "\nA pasta {folder} não existe."},
@@ -123,11 +123,11 @@ TEST_F(ErrorBoxDetailTest, ComNameThatLeadsNowhere)
     const std::string device = "Dispositivo " + unmapped;
 #else
     const std::string device =
-        unmapped + " leva a /dev/ttyS" + std::to_string(std::stoi(unmapped.substr(3)) - 1) + " neste sistema";
+        unmapped + " corresponde a /dev/ttyS" + std::to_string(std::stoi(unmapped.substr(3)) - 1) + " neste sistema";
 #endif
     EXPECT_EQ(Round(unmapped), Box("File not found.", device +
                                                           ".\nNão existe: confira o nome e se o adaptador está "
-                                                          "conectado.\nPortas presentes: COM3, LPT1."));
+                                                          "conectado.\nPortas encontradas: COM3, LPT1."));
 }
 
 TEST_F(ErrorBoxDetailTest, NameTooLongAndFolder)
@@ -144,14 +144,73 @@ TEST_F(ErrorBoxDetailTest, NameTooLongAndFolder)
                                                                 "de um arquivo."));
 }
 
-// A printer on the network that refuses the connection, and a malformed
-// network name: the box names the printer and what it did, never a file.
-TEST_F(ErrorBoxDetailTest, NetworkPrinterThatRefusesAndMalformedName)
+// A printer on the network: the box names it, says what it did and what to
+// check, for each cause made real; never a file. A malformed name says what
+// is wrong with it.
+class ErrorBoxNetworkTest : public ErrorBoxDetailTest, public ::testing::WithParamInterface<NetworkCaseName> {};
+
+TEST_P(ErrorBoxNetworkTest, NamesThePrinterWhatItDidAndWhatToCheck)
 {
-    LoopbackPort refusing(LoopbackPort::NotListening);
-    const std::string peer = "127.0.0.1:" + std::to_string(refusing.Port());
-    EXPECT_EQ(Round("tcp://" + peer),
-              Box("I/O error 10061.", "Impressora na rede " + peer + ".\nA conexão foi recusada: nada atende nessa porta."));
+    const NetworkScene scene(GetParam().cause);
+    if (!scene.NotHere().empty())
+        GTEST_SKIP() << scene.NotHere();
+    EXPECT_EQ(Round(scene.Name()), Box(scene.FirstLine(), scene.Detail()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, ErrorBoxNetworkTest, ::testing::ValuesIn(networkCauses),
+                         [](const auto& c) { return std::string(c.param.name); });
+
+// A long path, or a long name with no folder to break at, wraps inside the
+// box: the box stays within the screen's work area, and the detail still
+// reads whole.
+TEST_F(ErrorBoxDetailTest, LongPathWrapsInsideTheBox)
+{
+    const std::string missing = dir / std::string(120, 'p');
+    const std::string deep = missing + "/" + std::string(60, 'q') + "/recibo.bin";
+    const std::string flat = dir / std::string(300, 'x');
+#ifdef _WIN32
+    const std::string tooLong = "O nome tem mais de 259 caracteres.";
+#else
+    const std::string tooLong = "O nome tem mais de 259 bytes.";
+#endif
+    const struct {
+        std::string field;
+        std::string box;
+    } cases[] = {
+        {deep, Box("Invalid filename.",
+                   "Arquivo " + Shown(deep) + ".\nA pasta " + Shown(missing) + " não existe.")},
+        {flat, Box("Invalid filename.", "Arquivo " + Shown(flat) + ".\n" + tooLong)},
+    };
+    const ScreenRect room = window.ScreenRoom();
+    for (const auto& c : cases) {
+        window.SetField(c.field);
+        const auto box = window.WatchForBox();
+        window.Click(ToolCommandNamed("Cut").button);
+        window.DeliverWaiting();
+        EXPECT_EQ(box->Seen(), c.box);
+        const ScreenRect place = box->Place();
+        EXPECT_LE(place.right - place.left, room.right - room.left) << "wider than the screen's work area";
+        EXPECT_GE(place.left, room.left);
+        EXPECT_LE(place.right, room.right);
+        EXPECT_TRUE(box->TextShownWhole()) << "a line cut off at the box's edge";
+    }
+}
+
+#ifndef _WIN32
+// A file whose name looks like a port's says, where it fails, which port it
+// likely meant. (On Windows such names are the ports themselves.)
+TEST_F(ErrorBoxDetailTest, FileNamedLikeAPortSaysWhichPortItMeant)
+{
+    const std::string here = std::filesystem::current_path().string();
+    ASSERT_FALSE(Exists(here + "/dev")) << "the test needs a working folder without dev/";
+    EXPECT_EQ(Round("dev/ttyUSB0"), Box("Invalid filename.", "Arquivo " + here + "/dev/ttyUSB0.\nA pasta " + here +
+                                                                  "/dev não existe.\nPara a porta, digite "
+                                                                  "/dev/ttyUSB0."));
+}
+#endif
+
+TEST_F(ErrorBoxDetailTest, MalformedNetworkNameSaysWhatIsWrong)
+{
     EXPECT_EQ(Round("tcp://impressora:0"),
               Box("Invalid filename.", "Nome de impressora na rede malformado: tcp://impressora:0.\n"
                                        "Porta 0: use 1 a 65535 (9100 na maioria)."));

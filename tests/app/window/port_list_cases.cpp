@@ -300,12 +300,12 @@ TEST_F(PortListTest, ToolTipShowsTheWholeNameAndWhereItLeads)
     std::vector<Case> cases = {
         {"", "Campo vazio: a saída padrão do programa"},
 #ifdef _WIN32
-        {"NUL", "NUL\nleva a \\Device\\Null neste sistema"},
+        {"NUL", "NUL\ncorresponde a \\Device\\Null neste sistema"},
         {"C:\\loja\\caixa1\\recibos\\impressora-do-balcao.bin", "C:\\loja\\caixa1\\recibos\\impressora-do-balcao.bin"},
         {"&recibo", "&recibo"},
 #else
-        {"COM1", "COM1\nleva a /dev/ttyS0 neste sistema"},
-        {"LPT2", "LPT2\nleva a /dev/lp1 neste sistema"},
+        {"COM1", "COM1\ncorresponde a /dev/ttyS0 neste sistema"},
+        {"LPT2", "LPT2\ncorresponde a /dev/lp1 neste sistema"},
         {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10KZP45-if00-port0",
          "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10KZP45-if00-port0"},
         {"<b>recibo</b>", "<b>recibo</b>"},
@@ -314,11 +314,11 @@ TEST_F(PortListTest, ToolTipShowsTheWholeNameAndWhereItLeads)
 #ifdef _WIN32
     // The ports of this Wine, and one that it does not have.
     for (const SystemPort& mapped : MappedPorts())
-        cases.push_back({mapped.name, mapped.name + "\nleva a " + mapped.device + " neste sistema"});
+        cases.push_back({mapped.name, mapped.name + "\ncorresponde a " + mapped.device + " neste sistema"});
     if (const std::string unmapped = UnmappedComName(); !unmapped.empty())
         cases.push_back({unmapped, unmapped});
     if (!Maps("COM12"))
-        cases.push_back({"COM12", "COM12\nleva a \\\\.\\COM12 neste sistema"});
+        cases.push_back({"COM12", "COM12\ncorresponde a \\\\.\\COM12 neste sistema"});
 #endif
     for (const Case& c : cases) {
         window.SetField(c.field);

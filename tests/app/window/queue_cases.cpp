@@ -80,20 +80,17 @@ TEST_F(QueueWindowTest, QueueThatIsNotThereListsThoseThatAre)
     window.Click(ToolCommandNamed("Feed").button);
     const std::string seen = box->Seen();
     EXPECT_EQ(seen.substr(0, seen.find('|')), "I/O error 1801.");
-    const std::string present = "\nFilas presentes: printer:rq4700, printer:rq4700-parada, printer:rq4700-recusa.";
+    const std::string present = "\n" + std::string(testQueuesFound) + "\n" + noSuchQueueCheck;
     EXPECT_NE(seen.find("|Fila de impressão rq4700-nenhuma, do "), std::string::npos) << seen;
     EXPECT_EQ(seen.substr(seen.size() - present.size()), present) << seen;
 }
 
 TEST_F(QueueWindowTest, TooltipSaysWhereTheQueuePrints)
 {
-#ifdef _WIN32
-    const std::string printsTo = "CUPS:rq4700-parada";
-#else
-    const std::string printsTo = "socket://127.0.0.1:9";
-#endif
     window.SetField("printer:rq4700-parada");
-    EXPECT_EQ(window.ToolTip(), "printer:rq4700-parada\nfila de impressão rq4700-parada, imprime em " + printsTo);
+    EXPECT_EQ(window.ToolTip(),
+              "printer:rq4700-parada\nfila de impressão rq4700-parada, imprime em " +
+                  std::string(stoppedQueuePrintsTo));
 }
 
 TEST_F(QueueWindowTest, PortListEndsWithTheQueues)

@@ -46,10 +46,16 @@ struct ScreenRect {
 // "text|caption|icon|buttons|owner", then "|detail" when the box has lines
 // beneath the first, or "no box". The icon is "error" for the error icon;
 // the owner "modal" when the box holds the window's input until it is closed.
+// The detail is as the user reads it: the marks where the box breaks a long
+// word (box_text.h) are left out.
 class BoxWatch {
 public:
     virtual ~BoxWatch() = default;
     virtual std::string Seen() const = 0;
+    // Where the box was on the screen, its frame included, while it was open,
+    // and whether its text showed whole there, no line cut off at its edge.
+    virtual ScreenRect Place() const = 0;
+    virtual bool TextShownWhole() const = 0;
 };
 
 // A target of the system's that keeps every byte reaching it, however many

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/decoder.h"
+#include "tool_command_log.h"
 #include "tool_commands.h"
 
 namespace {
@@ -22,14 +23,7 @@ using rq::sim::PaperLine;
 using rq::sim::PrinterState;
 using rq::sim::Sheet;
 using rq::test::FromHex;
-
-std::vector<std::string> LogLines(const std::vector<Event>& events)
-{
-    std::vector<std::string> lines;
-    for (const Event& event : events)
-        lines.push_back(rq::sim::LogLine(event));
-    return lines;
-}
+using rq::test::LogLines;
 
 std::vector<Event> DecodeAll(Decoder& decoder, const std::string& bytes)
 {

@@ -16,14 +16,7 @@ using rq::sim::Decoder;
 using rq::sim::Event;
 using rq::sim::EventKind;
 using rq::test::FromHex;
-
-std::vector<std::string> LogLines(const std::vector<Event>& events)
-{
-    std::vector<std::string> lines;
-    for (const Event& event : events)
-        lines.push_back(rq::sim::LogLine(event));
-    return lines;
-}
+using rq::test::LogLines;
 
 // Everything the stream gives, the end of input included.
 std::vector<Event> DecodeAll(const std::string& bytes)

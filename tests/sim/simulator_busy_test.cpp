@@ -102,18 +102,11 @@ TEST_P(BusyLineTest, SignalEndsItAndWhatWasCutIsSaved)
     }
 
     simulator.Signal(signal);
-    const std::optional<int> status = simulator.WaitAtMost(std::chrono::seconds(5));
-    if (!status) {
-        simulator.Signal(SIGKILL);
-        simulator.Wait();
-    }
+    const std::optional<int> status = simulator.EndsWithin(std::chrono::seconds(5));
     ASSERT_EQ(status, std::optional<int>(0)) << "still running 5 s after the signal; " << simulator.Errors();
 
-    try {
-        for (;;)
-            lines.push_back(simulator.ReadLine());
-    } catch (const std::runtime_error&) {
-    }
+    const std::vector<std::string> rest = simulator.RestOfOutput();
+    lines.insert(lines.end(), rest.begin(), rest.end());
     // The sender was cut off, between two sheets or within one.
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines.back(), "Impressora virtual desligada.");

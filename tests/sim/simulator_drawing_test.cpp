@@ -314,18 +314,11 @@ TEST_P(LongSheetTest, SignalWhileDrawingLeavesOnlyWholePictures)
     EXPECT_EQ(lines.back(), "→ papel gravado: " + (dir / "recibo-0001.txt") + " e " + (dir / "recibo-0001.png") +
                                 " (parte 1, o papel continua)");
     simulator.Signal(GetParam());
-    const std::optional<int> status = simulator.WaitAtMost(std::chrono::seconds(5));
-    if (!status) {
-        simulator.Signal(SIGKILL);
-        simulator.Wait();
-    }
+    const std::optional<int> status = simulator.EndsWithin(std::chrono::seconds(5));
     ASSERT_EQ(status, std::optional<int>(0)) << "still running 5 s after the signal; " << simulator.Errors();
     sheet.reset();
-    try {
-        for (;;)
-            lines.push_back(simulator.ReadLine());
-    } catch (const std::runtime_error&) {
-    }
+    const std::vector<std::string> rest = simulator.RestOfOutput();
+    lines.insert(lines.end(), rest.begin(), rest.end());
     // The end, and the paper not cut when there was some; the sender cut off
     // when it was still sending.
     ASSERT_GE(lines.size(), 3u);

@@ -181,6 +181,27 @@ std::optional<int> SimulatorProcess::WaitAtMost(std::chrono::milliseconds limit)
 
 void SimulatorProcess::Signal(int number) const { kill(child_, number); }
 
+std::optional<int> SimulatorProcess::EndsWithin(std::chrono::milliseconds limit)
+{
+    const std::optional<int> status = WaitAtMost(limit);
+    if (!status) {
+        Signal(SIGKILL);
+        Wait();
+    }
+    return status;
+}
+
+std::vector<std::string> SimulatorProcess::RestOfOutput()
+{
+    std::vector<std::string> lines;
+    try {
+        for (;;)
+            lines.push_back(ReadLine());
+    } catch (const std::runtime_error&) {
+    }
+    return lines;
+}
+
 int SimulatorProcess::Wait()
 {
     while (Fill(pending_, output_)) {

@@ -43,6 +43,10 @@ public:
     int Wait();
     // As Wait, for at most limit: nothing if it is still running by then.
     std::optional<int> WaitAtMost(std::chrono::milliseconds limit);
+    // As WaitAtMost; still running by then, it is killed (and waited for).
+    std::optional<int> EndsWithin(std::chrono::milliseconds limit);
+    // The lines of its output not read yet, once it has ended.
+    std::vector<std::string> RestOfOutput();
     // Everything on its standard error, once it has ended.
     const std::string& Errors() const { return errors_; }
 

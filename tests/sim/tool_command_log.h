@@ -8,7 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "sim/event.h"
+
 namespace rq::test {
+
+// The log lines of decoded events, one each.
+inline std::vector<std::string> LogLines(const std::vector<rq::sim::Event>& events)
+{
+    std::vector<std::string> lines;
+    for (const rq::sim::Event& event : events)
+        lines.push_back(rq::sim::LogLine(event));
+    return lines;
+}
 
 struct ToolCommandLog {
     std::vector<std::string> lines;

@@ -28,7 +28,10 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 # a 64-bit one, so the launchers run with WINEARCH set.
 find_program(RQ_WINE NAMES ${RQ_WINE_NAMES} HINTS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 set(RQ_WINE_ARCH ${RQ_WINE_ARCH} CACHE STRING "The Windows of the tests' Wine prefix (WINEARCH)" FORCE)
-set(RQ_WINE_SHELL /usr/bin/env WINEARCH=${RQ_WINE_ARCH} /bin/sh)
+# Wine's spooler hands jobs to CUPS: under the tests, to their own print
+# service alone (cmake/wine-env.sh), never to the machine's queues.
+include(${CMAKE_CURRENT_LIST_DIR}/PrintService.cmake)
+set(RQ_WINE_SHELL /usr/bin/env WINEARCH=${RQ_WINE_ARCH} RQ_CUPS_SERVER=${RQ_CUPS_SERVER} /bin/sh)
 set(RQ_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
 if(RQ_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR

@@ -4,6 +4,13 @@
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml,winemenubuilder.exe=}"
 server=$(dirname "$wine")/wineserver
+
+# Wine's spooler hands jobs to CUPS, and lists CUPS's queues as its printers:
+# those of the tests' own print service, given as RQ_CUPS_SERVER, and with
+# RQ_NO_PRINT_SERVICE set a socket where none listens.
+if [ -n "${RQ_CUPS_SERVER:-}" ]; then
+    export CUPS_SERVER="$RQ_CUPS_SERVER${RQ_NO_PRINT_SERVICE:+.absent}"
+fi
 [ -x "$server" ] || server=wineserver
 
 # Wine writes Linux file names in the locale's character set: without UTF-8

@@ -46,21 +46,23 @@ ensure_architecture() {
 # X display with Qt's own X library before Qt starts; libudev-dev: the port
 # field's list of the ports present; dpkg-dev: Debian's flags for the build
 # (dpkg-buildflags), and dpkg-shlibdeps for the package's dependencies;
-# libzint-dev: the virtual printer's barcodes and QR codes; zlib1g-dev: the
-# PNG files it writes.
+# libcups2-dev: the print queues, through CUPS's library; libzint-dev: the
+# virtual printer's barcodes and QR codes; zlib1g-dev: the PNG files it
+# writes.
 BUILD_PACKAGES=(g++ cmake make pkgconf qt6-base-dev qt6-qpa-plugins libxcb1-dev libudev-dev dpkg-dev
-    libzint-dev zlib1g-dev)
+    libcups2-dev libzint-dev zlib1g-dev)
 # What the tests need beyond that; the package's check needs file, with which
 # cpack picks out the programs whose libraries make the package's dependencies,
 # and the checkers of the package and of its desktop and software-centre
 # entries and icon (qt6-svg-dev draws the scalable icon to compare it with
 # the window's); xvfb: an X server for the window tests that need a real
 # display; umockdev: the devices the port list's lookup is tested on; man-db
-# and groff-base: each manual page is read as man reads it; zbar-tools: a
+# and groff-base: each manual page is read as man reads it; cups: the tests'
+# own print service, a cupsd each run starts and stops; zbar-tools: a
 # barcode reader that reads the virtual printer's barcodes back from its
 # pictures.
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev locales desktop-file-utils file groff-base man-db
-    lintian appstream libxml2-utils qt6-svg-dev xvfb umockdev zbar-tools)
+    lintian appstream libxml2-utils qt6-svg-dev xvfb umockdev cups zbar-tools)
 
 # The presets name no number of jobs (CMake 3.25 cannot say "one per core"):
 # builds and test runs take it from here, unless the caller has set it.

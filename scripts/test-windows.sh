@@ -17,9 +17,11 @@ cd "$(dirname "$0")/.."
 # g++: the test terminal's recorder is a Linux program. xvfb and fonts-wine:
 # the window's tests draw on a virtual display in MS Sans Serif. wine32, of
 # Debian's i386 architecture, runs the 32-bit build. strace: one test watches
-# the calls Wine makes into Linux.
+# the calls Wine makes into Linux. cups: the tests' own print service, whose
+# queues Wine's spooler reaches through CUPS's library (libcups2, and
+# libcups2:i386 for the 32-bit Wine).
 WINDOWS_PACKAGES=(cmake make g++ g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest
-    wine wine64 wine32:i386 xvfb fonts-wine strace)
+    wine wine64 wine32:i386 xvfb fonts-wine strace cups libcups2 libcups2:i386)
 ensure_architecture i386
 ensure_packages "${WINDOWS_PACKAGES[@]}"
 

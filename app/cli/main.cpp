@@ -5,6 +5,7 @@
 #include "console.h"
 #include "interruption.h"
 #include "listing.h"
+#include "printer/port_action.h"
 #include "run.h"
 
 int main(int argc, char* argv[])
@@ -33,6 +34,7 @@ int main(int argc, char* argv[])
     case Arguments::Request::Run:
         break;
     }
+    rq::SetActionProgram("rq4700-enviar");
     CatchInterruptions();
     return RunActions(arguments);
 }

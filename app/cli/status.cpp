@@ -216,6 +216,9 @@ void Refuse(PortExchange::Refusal refusal, const PortAddress& address)
         throw Exception(std::string("não é possível ler de um arquivo") + whereItAnswers);
     case PortExchange::Refusal::StandardOutput:
         throw Exception(std::string("não é possível ler da saída padrão") + whereItAnswers);
+    case PortExchange::Refusal::PrintQueue:
+        throw Exception(std::string("não é possível ler de uma fila de impressão: ela só recebe trabalhos") +
+                        whereItAnswers);
     case PortExchange::Refusal::Device:
         throw Exception("não é possível ler deste dispositivo (o estado é perguntado a uma porta serial ou a uma "
                         "impressora na rede)");

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "port/error_codes.h"
+#include "port/print_queue.h"
 #include "port_help/error_texts.h"
 #include "port_help/shown_text.h"
 
@@ -14,10 +15,26 @@ using Target = PortFacts::Target;
 
 std::string Corresponds(const std::string& device) { return "corresponde a " + ShownText(device) + " neste sistema"; }
 
+// The queue as typed after "printer:", as a line shows it.
+std::string QueueName(const PortFacts& facts) { return ShownText(facts.opened); }
+
+std::string QueueWhere(const PortFacts& facts)
+{
+    if (facts.queueFault != QueueNameFault::None)
+        return "Nome de fila de impressão malformado: " + ShownText(facts.typed) + ".";
+    const std::string& service = facts.queue.service;
+    return "Fila de impressão " + QueueName(facts) +
+           (facts.cups ? ", do CUPS" + (service.empty() ? std::string() : " em " + ShownText(service))
+                       : ", do Windows") +
+           ".";
+}
+
 std::string WhereItWent(const PortFacts& facts)
 {
     if (facts.target == Target::StandardOutput)
         return "Nome vazio: a saída padrão do programa.";
+    if (facts.target == Target::PrintQueue)
+        return QueueWhere(facts);
     if (facts.target == Target::Network && facts.networkFault != NetworkNameFault::None)
         return "Nome de impressora na rede malformado: " + ShownText(facts.typed) + ".";
     if (facts.target == Target::Network)
@@ -35,15 +52,21 @@ std::string WhereItWent(const PortFacts& facts)
     return line + ".";
 }
 
-std::string PresentLine(const std::vector<PresentPort>& present)
+// The first few names, or what to say when there are none.
+std::string NamesLine(const std::vector<PresentPort>& present, const char* heading, const char* none)
 {
     if (present.empty())
-        return "Nenhuma porta encontrada neste computador.";
+        return none;
     constexpr std::size_t shown = 8;
-    std::string line = "Portas encontradas: ";
+    std::string line = heading;
     for (std::size_t i = 0; i < present.size() && i < shown; ++i)
         line += (i == 0 ? "" : ", ") + ShownText(present[i].name);
     return line + (present.size() > shown ? ", …" : ".");
+}
+
+std::string PresentLine(const std::vector<PresentPort>& present)
+{
+    return NamesLine(present, "Portas encontradas: ", "Nenhuma porta encontrada neste computador.");
 }
 
 std::string HoldersList(const std::vector<PortHolder>& holders)
@@ -170,8 +193,95 @@ std::optional<Cause> NotThere(int error, const PortFacts& facts)
     return Cause{line};
 }
 
+std::string QueueNameFaultText(QueueNameFault fault)
+{
+    switch (fault) {
+    case QueueNameFault::Empty: return "Falta o nome da fila depois de \"printer:\": printer:NOME, como o sistema a chama.";
+    case QueueNameFault::ControlCharacter:
+        return "O nome da fila tem um caractere de controle (uma tabulação, uma quebra de linha): digite-o sem ele.";
+    case QueueNameFault::None: break;
+    }
+    return {};
+}
+
+// CUPS not answering where it was asked, or its library missing; the
+// spooler's refusal says no more than the table.
+std::optional<Cause> NotRunning(const PortFacts& facts)
+{
+    if (!facts.cups)
+        return std::nullopt;
+    if (facts.queue.noLibrary)
+        return Cause{"A biblioteca do CUPS (libcups.so.2) não está instalada: sudo apt install libcups2."};
+    return Cause{"O CUPS não está em execução" +
+                 (facts.queue.service.empty() ? std::string()
+                                              : " (nada atende em " + ShownText(facts.queue.service) + ")") +
+                 ": inicie-o com sudo systemctl start cups (sem systemd: sudo service cups start)."};
+}
+
+// What the facts add to the table for a queue: the queues present, and the
+// command that frees this one, by its name.
+std::optional<Cause> QueueCause(int error, const PortFacts& facts)
+{
+    const std::string name = QueueName(facts);
+    switch (error) {
+    case code::PathNotFound: {
+        const std::string fault = QueueNameFaultText(facts.queueFault);
+        return fault.empty() ? std::nullopt : std::optional<Cause>(Cause{fault});
+    }
+    case code::InvalidPrinterName:
+        return Cause{"Não há fila com esse nome.\n" + NamesLine(facts.present, "Filas encontradas: ",
+                                                                "Nenhuma fila de impressão neste computador."),
+                     false};
+    case code::InvalidPrinterState:
+        if (!facts.cups)
+            return std::nullopt;
+        return Cause{"A fila está parada (cupsdisable): o trabalho só esperaria nela. Para liberá-la: cupsenable " +
+                     name + "."};
+    case code::PrinterDeleted:
+        if (!facts.cups)
+            return std::nullopt;
+        return Cause{"A fila não aceita trabalhos (cupsreject). Para que volte a aceitar: cupsaccept " + name +
+                     (facts.queue.state.stopped ? "; ela também está parada: cupsenable " + name : "") + "."};
+    case code::SpoolerUnavailable: return NotRunning(facts);
+    case code::AccessDenied:
+        return Cause{facts.cups ? "O CUPS não deixa este usuário imprimir nessa fila: peça acesso ao administrador."
+                                : "Sem permissão para imprimir nessa impressora: peça acesso ao administrador."};
+    default: return std::nullopt;
+    }
+}
+
+// What the queue's state message says beyond the state: the reason its
+// administrator gave (cupsdisable -r), or its backend's words, but not the
+// words CUPS puts there itself when given none.
+bool SaysMore(const std::string& message) { return !message.empty() && message != "Paused" && message != "Rejecting Jobs"; }
+
+// The printer's state as the service reports it, and the service's own
+// words where the cause does not say the same, beneath the cause.
+std::string QueueState(int error, const PortFacts& facts)
+{
+    std::string lines;
+    const auto add = [&lines](const std::string& line) { lines += (lines.empty() ? "" : "\n") + line; };
+    const PrintQueueState& state = facts.queue.state;
+    if (facts.queue.stateKnown && (state.offline || state.paperOut || state.paperJam || state.doorOpen || state.error)) {
+        PrintQueueState printer = state;
+        printer.stopped = false;
+        printer.accepting = true;
+        printer.printing = false;
+        add("Estado da impressora: " + QueueStateWords(printer) + ".");
+    }
+    if (facts.queue.stateKnown && SaysMore(state.message))
+        add("A fila diz: " + ShownText(state.message));
+    const bool causeSaysIt = error == code::InvalidPrinterName || error == code::PrinterDeleted ||
+                             error == code::InvalidPrinterState || error == code::SpoolerUnavailable;
+    if (!facts.queue.message.empty() && !causeSaysIt)
+        add((facts.cups ? "O CUPS respondeu: " : "O Windows respondeu: ") + ShownText(facts.queue.message));
+    return lines;
+}
+
 std::optional<Cause> FactsCause(int error, const PortFacts& facts)
 {
+    if (facts.target == Target::PrintQueue)
+        return QueueCause(error, facts);
     if (facts.target == Target::Network)
         return NetworkCause(facts);
     switch (error) {
@@ -214,6 +324,8 @@ std::string DiagnosisText(int code, const PortFacts& facts)
         add(cause->text);
     else if (table)
         add(table->cause);
+    if (facts.target == Target::PrintQueue)
+        add(QueueState(code, facts));
     if (table && (!cause || !cause->saysWhatToDo))
         add(table->check);
     if (!facts.meantPort.empty())
@@ -239,6 +351,19 @@ PortFacts GatherPortFacts(const PortFailure& failure, const PortLookup& lookup)
         // The address a name was tried at; an address is its own.
         if (failure.said.peerAddress != address.peer.host)
             facts.peerAddress = failure.said.peerAddress;
+        return facts;
+    case PortAddress::Kind::PrintQueue:
+        facts.target = Target::PrintQueue;
+        facts.opened = address.system;
+        facts.queueFault = address.queueFault;
+        facts.queue = failure.said.queue;
+        if (failure.code == code::InvalidPrinterName && lookup) {
+            for (PresentPort& port : lookup()) {
+                if (ReadPortName(port.name).kind == PortAddress::Kind::PrintQueue)
+                    facts.present.push_back(std::move(port));
+            }
+        }
+        AddSystemFacts(failure, lookup, facts);
         return facts;
     case PortAddress::Kind::Device:
         facts.target = Target::Device;
@@ -270,6 +395,16 @@ std::string PortNameHint(const PortAddress& address, const std::string& device)
 {
     if (address.kind == PortAddress::Kind::StandardOutput)
         return "Campo vazio: a saída padrão do programa";
+    // The tooltip follows each key typed: a printer of another computer
+    // (\\SERVIDOR\caixa), whose name the network may take seconds to
+    // answer for, is not asked.
+    if (address.kind == PortAddress::Kind::PrintQueue && !address.Refused()) {
+        PrintQueue queue;
+        if (address.system.rfind("\\\\", 0) == 0 || FindPrintQueue(address.system, queue) != 0)
+            return ShownText(address.typed) + "\nfila de impressão " + ShownText(address.system);
+        return ShownText(address.typed) + "\nfila de impressão " + ShownText(queue.name) +
+               (queue.printsTo.empty() ? "" : ", imprime em " + ShownText(queue.printsTo));
+    }
     const std::string reaches = !device.empty() ? device : address.Mapped() ? address.system : std::string();
     return ShownText(address.typed) + (reaches.empty() ? "" : "\n" + Corresponds(reaches));
 }

@@ -23,7 +23,7 @@ struct PortHolder {
 };
 
 struct PortFacts {
-    enum class Target { StandardOutput, Device, File, Network };
+    enum class Target { StandardOutput, Device, File, Network, PrintQueue };
     Target target = Target::File;
     std::string typed;   // the name as typed
     std::string tooLong;  // for a name longer than the system takes: its limit ("259 bytes")
@@ -47,7 +47,13 @@ struct PortFacts {
     std::vector<PortHolder> holders;    // other programs that have it open or locked
     std::string lockFile;        // a serial tool's lock file that claims the line...
     PortHolder lockHolder;       // ...and the live process it names
-    std::vector<PresentPort> present;   // for a device that is not there: the ports that are
+    std::vector<PresentPort> present;   // for a device or queue that is not there: the ports or queues that are
+    // A print queue's: CUPS's (Linux) or the Windows spooler's; why its name
+    // is malformed; what the service said (where it was asked, its
+    // library missing, the queue's state, its own words).
+    bool cups = false;
+    QueueNameFault queueFault = QueueNameFault::None;
+    QueueSaid queue;
 };
 
 // The facts of a failure: its own, and what the system tells of its address
@@ -60,8 +66,9 @@ void AddSystemFacts(const PortFailure& failure, const PortLookup& lookup, PortFa
 
 // The lines beneath the box's first line, joined by "\n": where the name
 // led, then what the facts tell of the cause and what to do, or else the
-// error table's likely cause and what to check for code (error_texts.h);
-// empty when there is nothing to add. Text from outside the program goes
+// error table's likely cause and what to check for code (error_texts.h),
+// with a print queue's state as its service tells it before what to
+// check; empty when there is nothing to add. Text from outside the program goes
 // through ShownText (shown_text.h).
 std::string DiagnosisText(int code, const PortFacts& facts);
 
@@ -79,7 +86,8 @@ inline std::string PortDiagnosis(const EInOutError& error, const PortLookup& loo
 
 // The port field's tooltip: the whole name and, for a name the system hands
 // on as another (COM1), the device it reaches; or device, where the system
-// tells which one it is.
+// tells which one it is; for a print queue, what it prints to, asked of the
+// print service.
 std::string PortNameHint(const PortAddress& address, const std::string& device = {});
 
 }  // namespace rq

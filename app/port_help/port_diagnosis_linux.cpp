@@ -113,6 +113,10 @@ void AddSystemFacts(const PortFailure& failure, const PortLookup& lookup, PortFa
 {
     const PortAddress& address = failure.address;
     const int code = failure.code;
+    if (address.kind == PortAddress::Kind::PrintQueue) {
+        facts.cups = true;
+        return;
+    }
     if (address.refusal == NameRefusal::TooLong)
         facts.tooLong = std::to_string(LongestPortName) + " bytes";
     if (address.refusal == NameRefusal::ZeroByte)

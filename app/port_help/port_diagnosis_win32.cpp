@@ -79,6 +79,10 @@ void AddSystemFacts(const PortFailure& failure, const PortLookup& lookup, PortFa
 {
     const PortAddress& address = failure.address;
     const int code = failure.code;
+    if (address.kind == PortAddress::Kind::PrintQueue) {
+        facts.cups = false;
+        return;
+    }
     if (address.refusal == NameRefusal::TooLong)
         facts.tooLong = std::to_string(LongestPortName) + " caracteres";
     if (address.refusal == NameRefusal::ZeroByte)

@@ -7,6 +7,39 @@
 
 namespace rq {
 
+std::string QueueStateWords(const PrintQueueState& state)
+{
+    std::string words;
+    const auto add = [&words](bool holds, const char* word) {
+        if (holds)
+            words += (words.empty() ? "" : ", ") + std::string(word);
+    };
+    add(state.stopped, "parada");
+    add(!state.accepting, "não aceita trabalhos");
+    add(state.printing, "imprimindo");
+    add(state.offline, "fora de linha");
+    add(state.paperOut, "sem papel");
+    add(state.paperJam, "papel preso");
+    add(state.doorOpen, "tampa aberta");
+    add(state.error, "com erro");
+    return words.empty() ? "pronta" : words;
+}
+
+PresentPort PrintQueuePort(const PrintQueue& queue)
+{
+    std::string state = QueueStateWords(queue.state);
+    if (queue.isDefault)
+        state += ", padrão";
+    const std::string description = queue.description.empty() ? "fila de impressão" : queue.description;
+    return {"printer:" + queue.name, description + " (" + state + ")", {}};
+}
+
+void AddPrintQueues(std::vector<PresentPort>& ports)
+{
+    for (const PrintQueue& queue : ListPrintQueues().queues)
+        ports.push_back(PrintQueuePort(queue));
+}
+
 std::vector<PresentPort> PresentPorts()
 {
     std::vector<PresentPort> ports;

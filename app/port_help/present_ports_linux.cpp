@@ -153,11 +153,8 @@ std::string TypedName(const std::string& node)
     return node;
 }
 
-}  // namespace
-
-bool LookUpPresentPorts(std::vector<PresentPort>& ports)
+bool AddDevicePorts(std::vector<PresentPort>& ports)
 {
-    ports.clear();
     const UdevPtr<udev> context(udev_new());
     if (!context)
         return false;
@@ -193,6 +190,17 @@ bool LookUpPresentPorts(std::vector<PresentPort>& ports)
     std::sort(ports.begin(), ports.end(),
               [](const PresentPort& a, const PresentPort& b) { return NameOrder(a.name, b.name); });
     return true;
+}
+
+}  // namespace
+
+// The queues come even when the devices cannot be looked up.
+bool LookUpPresentPorts(std::vector<PresentPort>& ports)
+{
+    ports.clear();
+    const bool answered = AddDevicePorts(ports);
+    AddPrintQueues(ports);
+    return answered;
 }
 
 }  // namespace rq

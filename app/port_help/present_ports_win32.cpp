@@ -172,7 +172,8 @@ void AddSerialDeviceMap(std::vector<PresentPort>& ports)
 }  // namespace
 
 // The table of serial devices is missing where there are none: that is no
-// failure.
+// failure. The print queues come after the ports, whatever the devices
+// answered.
 bool LookUpPresentPorts(std::vector<PresentPort>& ports)
 {
     ports.clear();
@@ -180,6 +181,7 @@ bool LookUpPresentPorts(std::vector<PresentPort>& ports)
     AddSerialDeviceMap(ports);
     std::sort(ports.begin(), ports.end(),
               [](const PresentPort& a, const PresentPort& b) { return NameOrder(a.name, b.name); });
+    AddPrintQueues(ports);
     return answered;
 }
 

@@ -8,6 +8,8 @@
 // program's error code (error_codes.h), captured where the call failed, and
 // what the system said of the failure in said.
 
+#include <string_view>
+
 #include "port/line_request.h"
 #include "port/port_address.h"
 #include "target.h"
@@ -47,5 +49,15 @@ int OpenConnection(const NetworkPeer& peer, TargetPtr& target, SystemSaid& said)
 
 // The process's standard output, which the target does not own.
 int OpenStandardOutput(TargetPtr& target, SystemSaid& said) noexcept;
+
+// A raw job, named jobTitle, on a print queue address of the system's print
+// service (print_queue_posix.cpp: CUPS; print_queue_win32.cpp: the spooler).
+// A queue that is stopped or paused, where the job would only wait, is
+// refused. Each write goes into the job as it is, with no filter or driver
+// between; Release hands the job over and waits until the service has
+// accepted it, or cancels it after a failed write or when nothing was
+// written. Like a character device, it gets each statement at its end.
+int OpenPrintQueue(const PortAddress& address, std::string_view jobTitle, TargetPtr& target,
+                   SystemSaid& said) noexcept;
 
 }  // namespace rq::os

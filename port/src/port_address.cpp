@@ -15,6 +15,33 @@ PortAddress& Refuse(PortAddress& address, NameRefusal refusal, int code)
     return address;
 }
 
+// "printer:" in any letter case, then the queue's name as the system names
+// it, spaces and all.
+constexpr std::string_view queuePrefix = "printer:";
+
+bool NamesPrintQueue(std::string_view typed)
+{
+    if (typed.size() < queuePrefix.size())
+        return false;
+    for (std::size_t i = 0; i < queuePrefix.size(); ++i) {
+        const char c = typed[i] >= 'A' && typed[i] <= 'Z' ? static_cast<char>(typed[i] - 'A' + 'a') : typed[i];
+        if (c != queuePrefix[i])
+            return false;
+    }
+    return true;
+}
+
+QueueNameFault QueueFault(std::string_view queue)
+{
+    if (queue.empty())
+        return QueueNameFault::Empty;
+    for (const char c : queue) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return QueueNameFault::ControlCharacter;
+    }
+    return QueueNameFault::None;
+}
+
 }  // namespace
 
 std::string NetworkPeer::Text() const
@@ -43,6 +70,14 @@ PortAddress ReadPortName(std::string_view typed)
         os::Locate(address);
         return text ? Refuse(address, NameRefusal::TooLong, code::PathNotFound)
                     : Refuse(address, NameRefusal::NotText, code::InvalidName);
+    }
+    if (NamesPrintQueue(typed)) {
+        address.kind = PortAddress::Kind::PrintQueue;
+        address.system = std::string(typed.substr(queuePrefix.size()));
+        address.queueFault = QueueFault(address.system);
+        if (address.queueFault != QueueNameFault::None)
+            Refuse(address, NameRefusal::MalformedQueueName, code::PathNotFound);
+        return address;
     }
     const os::NetworkName network = os::ParseNetworkName(address.typed.c_str());
     if (network.kind == os::NetworkName::None) {

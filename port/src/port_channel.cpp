@@ -89,7 +89,7 @@ PortChannel::PortChannel() noexcept = default;
 
 PortChannel::~PortChannel() = default;
 
-void PortChannel::Open(std::string_view name)
+void PortChannel::Open(std::string_view name, std::string_view jobTitle)
 {
     target_.reset();
     std::memset(name_, 0, sizeof name_);
@@ -113,9 +113,14 @@ void PortChannel::Open(std::string_view name)
     }
     os::TargetPtr target;
     SystemSaid said;
-    const int error = address_.kind == PortAddress::Kind::StandardOutput ? os::OpenStandardOutput(target, said)
-                      : address_.kind == PortAddress::Kind::Network ? os::OpenConnection(address_.peer, target, said)
-                                                                    : os::OpenForOutput(address_, line_, target, said);
+    int error = 0;
+    switch (address_.kind) {
+    case PortAddress::Kind::StandardOutput: error = os::OpenStandardOutput(target, said); break;
+    case PortAddress::Kind::Network: error = os::OpenConnection(address_.peer, target, said); break;
+    case PortAddress::Kind::PrintQueue: error = os::OpenPrintQueue(address_, jobTitle, target, said); break;
+    case PortAddress::Kind::Device:
+    case PortAddress::Kind::File: error = os::OpenForOutput(address_, line_, target, said); break;
+    }
     if (error != 0) {
         Latch(error, PortStep::Open, std::move(said));
         return;

@@ -39,6 +39,7 @@ PortExchange::Refusal PortExchange::Open(std::string_view name)
     switch (address_.kind) {
     case PortAddress::Kind::StandardOutput: return Refusal::StandardOutput;
     case PortAddress::Kind::File: return Refusal::File;
+    case PortAddress::Kind::PrintQueue: return Refusal::PrintQueue;
     case PortAddress::Kind::Network:
     case PortAddress::Kind::Device: break;
     }

@@ -9,17 +9,17 @@ namespace rq {
 
 void SendBeep(const std::string& portName)
 {
-    RunPortAction(portName, [](PortChannel& channel) { Statement(channel, {0x1B, 0x07}); });
+    RunPortAction(portName, "Bipe", [](PortChannel& channel) { Statement(channel, {0x1B, 0x07}); });
 }
 
 void SendFeed(const std::string& portName)
 {
-    RunPortAction(portName, [](PortChannel& channel) { Statement(channel, {0x0A}); });
+    RunPortAction(portName, "Avanço de linha", [](PortChannel& channel) { Statement(channel, {0x0A}); });
 }
 
 void SendCut(const std::string& portName)
 {
-    RunPortAction(portName, [](PortChannel& channel) {
+    RunPortAction(portName, "Guilhotina", [](PortChannel& channel) {
         for (int line = 0; line < 3; ++line)
             Line(channel, {0x0A});
         PaperCut(channel);
@@ -28,12 +28,12 @@ void SendCut(const std::string& portName)
 
 void SendDrawerPulse(const std::string& portName)
 {
-    RunPortAction(portName, [](PortChannel& channel) { DrawerPulse(channel); });
+    RunPortAction(portName, "Gaveta", [](PortChannel& channel) { DrawerPulse(channel); });
 }
 
 void SendSelfTest(const std::string& portName)
 {
-    RunPortAction(portName, [](PortChannel& channel) { Statement(channel, {0x1F, 0x74}); });
+    RunPortAction(portName, "Autoteste", [](PortChannel& channel) { Statement(channel, {0x1F, 0x74}); });
 }
 
 }  // namespace rq

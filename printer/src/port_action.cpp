@@ -4,6 +4,7 @@ namespace rq {
 
 namespace {
 std::string currentPortName;
+std::string actionProgram;
 PortAddress lastActionAddress;
 std::size_t lastActionByteCount = 0;
 LineRequest actionLine;
@@ -59,15 +60,30 @@ const PortAddress& LastActionAddress() noexcept { return lastActionAddress; }
 
 std::size_t LastActionByteCount() noexcept { return lastActionByteCount; }
 
+void SetActionProgram(std::string program) { actionProgram = std::move(program); }
+
+std::string ActionJobTitle(std::string_view action)
+{
+    if (actionProgram.empty() || action.empty())
+        return actionProgram.empty() ? std::string(action) : actionProgram;
+    return actionProgram + ": " + std::string(action);
+}
+
 void SetActionLine(const LineRequest& line) { actionLine = line; }
 
 bool LastActionLineApplied() noexcept { return lastActionLineApplied; }
 
 void RunPortAction(const std::string& portName, const std::function<void(PortChannel&)>& body)
 {
+    RunPortAction(portName, {}, body);
+}
+
+void RunPortAction(const std::string& portName, std::string_view action,
+                   const std::function<void(PortChannel&)>& body)
+{
     PortChannel channel;
     Prepare(channel, portName);
-    channel.Open(currentPortName);
+    channel.Open(currentPortName, ActionJobTitle(action));
     Opened(channel);
     RunAndClose(channel, body);
 }

@@ -128,7 +128,7 @@ void PrintTestReceipt(const std::string& portName) { PrintTestReceipt(portName, 
 
 void PrintTestReceipt(const std::string& portName, const ReceiptClock& clock)
 {
-    RunPortAction(portName, [&clock](PortChannel& channel) { Receipt(channel, clock); });
+    RunPortAction(portName, "Recibo de teste", [&clock](PortChannel& channel) { Receipt(channel, clock); });
 }
 
 }  // namespace rq

@@ -83,13 +83,18 @@ foreach(package IN LISTS rq_packages)
   if(loaded MATCHES "not found")
     message(FATAL_ERROR "${program} needs a library that is not there:\n${loaded}")
   endif()
-  # A program that loads libudev itself, when it first lists the ports,
-  # depends on it by name: the loader would not find it otherwise.
+  # A program that loads libudev or CUPS's library itself, when it first
+  # lists the ports or uses a print queue, depends on it by name: the loader
+  # would not find it otherwise.
   rq_run(${DPKG_DEB} --field ${deb} Depends)
   set(depends "${rq_output}")
   file(STRINGS ${program} udev REGEX "libudev[.]so[.]1" LIMIT_COUNT 1)
   if(udev AND NOT depends MATCHES "(^|, )libudev1 \\(>= 183\\)(,|\n)")
     message(FATAL_ERROR "${program} loads libudev.so.1, but ${package} does not depend on libudev1: ${depends}")
+  endif()
+  file(STRINGS ${program} cups REGEX "libcups[.]so[.]2" LIMIT_COUNT 1)
+  if(cups AND NOT depends MATCHES "(^|, )libcups2 \\(>= 1[.]7\\)(,|\n)")
+    message(FATAL_ERROR "${program} loads libcups.so.2, but ${package} does not depend on libcups2: ${depends}")
   endif()
   if(NOT package STREQUAL "rq4700-enviar")
     continue()

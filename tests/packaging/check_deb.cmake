@@ -23,14 +23,16 @@ endif()
 # The fields each package must have (regular expressions), and the packages
 # it must not name in any relation: the window needs Qt's widgets and udev
 # (its port list), the virtual printer Qt's drawing, and the command line no
-# Qt at all.
+# Qt at all; both the window and the command line CUPS's library (the print
+# queues).
 set(recommends "rq4700-enviar, rq4700-sim")
 if(NOT WITH_SIM)
   set(recommends rq4700-enviar)
 endif()
 set(fields_rq4700-teste "\nDepends: [^\n]*libqt6widgets6 \\(>= " "\nDepends: [^\n]*libudev1 \\(>= "
+  "\nDepends: [^\n]*libcups2 \\(>= "
   "\nRecommends: ${recommends}\n")
-set(fields_rq4700-enviar "\nDepends: [^\n]*libc6 \\(>= ")
+set(fields_rq4700-enviar "\nDepends: [^\n]*libc6 \\(>= " "\nDepends: [^\n]*libcups2 \\(>= ")
 set(fields_rq4700-sim "\nDepends: [^\n]*libqt6gui6 \\(>= ")
 # What each description must mention: the network names where the package
 # reaches or plays a network printer.

@@ -28,6 +28,7 @@ const char* KindName(Kind kind)
     case Kind::Network: return "network";
     case Kind::Device: return "device";
     case Kind::File: return "file";
+    case Kind::PrintQueue: return "print queue";
     }
     return "?";
 }
@@ -37,6 +38,10 @@ const char* KindName(Kind kind)
 std::string Said(const PortAddress& address)
 {
     const char* const refusals[] = {"", "zero byte", "too long", "malformed", "not text", "lands in /dev"};
+    const char* const queueFaults[] = {"", "no name", "control character"};
+    if (address.refusal == NameRefusal::MalformedQueueName)
+        return "refused " + std::to_string(address.refusalCode) + " (malformed queue: " +
+               queueFaults[static_cast<int>(address.queueFault)] + ")";
     const char* const faults[] = {"",         "no host",          "space",          "no port",
                                   "port 0",   "port out of range", "port no number", "incomplete IPv4",
                                   "bad IPv4", "bad IPv6",          "bad host name"};
@@ -111,6 +116,17 @@ TEST(ReadPortName, TheSameOnEverySystem)
         {"tcp://" + std::string(254, 'n'), "refused 3 (too long)"},
         {Repeated(polishL, 260), "refused 3 (too long)"},
         {std::string(259, 'n'), "file " + std::string(259, 'n')},
+        {"printer:caixa", "print queue caixa"},
+        {"PRINTER:Caixa 1", "print queue Caixa 1"},
+        {"Printer: caixa ", "print queue  caixa "},
+        {"printer:\\\\servidor\\caixa", "print queue \\\\servidor\\caixa"},
+        {"printer:", "refused 3 (malformed queue: no name)"},
+        {"printer:caixa\t", "refused 3 (malformed queue: control character)"},
+        {"printer:\x7F", "refused 3 (malformed queue: control character)"},
+        {"printer:" + std::string(252, 'n'), "refused 3 (too long)"},
+        {"printer", "file printer"},
+        {"printers:caixa", "file printers:caixa"},
+        {"./printer:caixa", "file ./printer:caixa"},
     });
 }
 

@@ -30,6 +30,15 @@ constexpr int OperationAborted = 995;  // the program is ending on a signal (int
 constexpr int IoDevice = 1117;
 constexpr int CantResolveFilename = 1921;
 
+// A print queue, as Windows' spooler numbers its failures. The CUPS file
+// maps CUPS's answers onto them where they mean the same.
+constexpr int SpoolerUnavailable = 1722;   // the spooler, or CUPS, is not running
+constexpr int SpoolerCallFailed = 1726;    // the spooler, or CUPS, failed while the job was sent
+constexpr int InvalidPrinterName = 1801;   // no queue of that name
+constexpr int InvalidDataType = 1804;      // the queue takes no raw data
+constexpr int PrinterDeleted = 1905;       // being deleted; a CUPS queue that takes no jobs (cupsreject)
+constexpr int InvalidPrinterState = 1906;  // stopped (cupsdisable) or paused: a job would only wait
+
 // A printer on the network, as the Windows socket layer numbers it.
 constexpr int SocketAccessDenied = 10013;     // a firewall or a broadcast address
 constexpr int AddressFamilyUnsupported = 10047;  // IPv6 switched off

@@ -25,9 +25,16 @@ enum class NetworkNameFault {
     InvalidHostName, // a character no host name has, or dots out of place
 };
 
+// Why a print queue's name reaches no queue.
+enum class QueueNameFault {
+    None,
+    Empty,             // "printer:" alone
+    ControlCharacter,  // a tab, a line break or another control character, which no queue's name has
+};
+
 // Why a name is refused before anything is opened. Each has its code: 3 for
-// the first four, 123 for bytes of no character, 2 for a name that would
-// land in /dev.
+// the first four and a malformed queue name, 123 for bytes of no character,
+// 2 for a name that would land in /dev.
 enum class NameRefusal {
     None,
     ZeroByte,              // the system would cut the name there
@@ -35,6 +42,7 @@ enum class NameRefusal {
     MalformedNetworkName,  // see NetworkNameFault
     NotText,               // Windows: bytes of no UTF-8 character, which no name typed could be
     LandsInDevices,        // Linux: a missing name whose folder is /dev or below, where nothing is made
+    MalformedQueueName,    // see QueueNameFault
 };
 
 // A printer on the network, as named.
@@ -55,13 +63,15 @@ struct PortAddress {
         Network,         // tcp://HOST[:PORT] or A.B.C.D:PORT
         Device,          // opened as the device it is: never created
         File,            // created or emptied
+        PrintQueue,      // printer:NAME, a queue of the system's print service (CUPS, the spooler)
     };
 
     Kind kind = Kind::File;
     std::string typed;   // the name as typed, UTF-8
     // The name the system is handed: the device a port name stands for on
     // this system (COM1 is /dev/ttyS0 on Linux; COM12 \\.\COM12, and
-    // COM1.txt \\.\COM1 where Windows reads it so); else the name as typed.
+    // COM1.txt \\.\COM1 where Windows reads it so); a print queue's name,
+    // as typed after "printer:"; else the name as typed.
     std::string system;
     // Where it is: the full path as the system makes it (Linux: the working
     // folder put before a relative name, dots and doubled slashes gone;
@@ -78,6 +88,7 @@ struct PortAddress {
     NetworkPeer peer;     // of a network name
     NameRefusal refusal = NameRefusal::None;
     NetworkNameFault networkFault = NetworkNameFault::None;
+    QueueNameFault queueFault = QueueNameFault::None;
     int refusalCode = 0;  // the code a refused name fails with
 
     bool Refused() const noexcept { return refusal != NameRefusal::None; }

@@ -58,8 +58,11 @@ public:
     // goes to the system as typed, every character, or as the device a port
     // name stands for. A name longer than the system takes (259 bytes on
     // Linux, 259 UTF-16 units on Windows) or with a zero byte fails with 3.
-    // On failure the channel stays closed and the code is pending.
-    void Open(std::string_view name);
+    // printer:NAME is a queue of the system's print service: the bytes go
+    // into one raw job named jobTitle, which Close hands over (no other kind
+    // of target has a use for the title). On failure the channel stays
+    // closed and the code is pending.
+    void Open(std::string_view name, std::string_view jobTitle = {});
 
     // What every later Open asks of a serial line for the action, put back
     // at Close (line_request.h); none at first. Other targets take none.

@@ -14,9 +14,10 @@ namespace rq {
 // only use that reads (the actions write alone, PortChannel).
 //
 // Only what can answer is opened: a serial line, another character device
-// (a USB printer, /dev/usb/lp0), a printer on the network. A file or the
-// standard output is refused before anything opens; nothing is ever created
-// or emptied. The target is claimed for this program alone, as the channel
+// (a USB printer, /dev/usb/lp0), a printer on the network. A file, the
+// standard output or a print queue (which takes jobs and gives nothing
+// back) is refused before anything opens; nothing is ever created or
+// emptied. The target is claimed for this program alone, as the channel
 // claims it; a serial line passes every byte as it comes, both ways, until
 // Close puts it back as it was.
 //
@@ -32,6 +33,7 @@ public:
         File,            // a file or pipe, or a name that would be one
         StandardOutput,  // the empty name
         Device,          // a device this system reads no answer from (Windows: any but a serial port)
+        PrintQueue,      // a print queue of the system's print service
     };
 
     PortExchange() noexcept;

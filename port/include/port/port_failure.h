@@ -4,6 +4,7 @@
 
 #include "port/line_request.h"
 #include "port/port_address.h"
+#include "port/print_queue.h"
 
 // What the channel knew when a step on a port failed, carried with its
 // code (EInOutError::Failure), so that whoever tells the user why reads the
@@ -42,6 +43,15 @@ enum class PeerEvent {
     Other,             // any other failure
 };
 
+// What the system's print service said of a print queue.
+struct QueueSaid {
+    std::string service;       // where it was asked (PrintServiceAddress)
+    bool noLibrary = false;    // Linux: CUPS's library, libcups.so.2, is not installed
+    bool stateKnown = false;   // state below is the queue's own, as reported
+    PrintQueueState state;
+    std::string message;       // what the service said of the failure, as it said it
+};
+
 // What the system said at the moment a step failed.
 struct SystemSaid {
     std::string missingFolder;  // the first folder on the way that is not there...
@@ -51,6 +61,7 @@ struct SystemSaid {
     PortClaim claim;            // who refused the port or file
     PeerEvent peer = PeerEvent::None;
     std::string peerAddress;    // the numeric address the printer was tried at
+    QueueSaid queue;            // of a print queue
     LineSetting lineRefused = LineSetting::None;  // what a serial line did not take of the action's request
 };
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "port/line_request.h"
 #include "port/port_channel.h"
@@ -22,6 +23,12 @@ const PortAddress& LastActionAddress() noexcept;
 // open that failed.
 std::size_t LastActionByteCount() noexcept;
 
+// The program the actions run in, as a print queue's jobs are named after
+// it and the action: "rq4700-teste" gives "rq4700-teste: Guilhotina". Set
+// once, at start; with none, a job bears the action's name alone.
+void SetActionProgram(std::string program);
+std::string ActionJobTitle(std::string_view action);
+
 // What every later action asks of a serial line for itself (line_request.h):
 // nothing at first, so that the line stays as the system has it.
 void SetActionLine(const LineRequest& line);
@@ -35,7 +42,11 @@ bool LastActionLineApplied() noexcept;
 // of its statements), then closes and checks whether or not body failed.
 // body's EInOutError goes on to the caller, unless closing failed as well,
 // whose error then takes its place. A failed open sends nothing and leaves
-// no channel to close.
+// no channel to close. The channel is handed the job title of action (in
+// Portuguese, "Guilhotina"), which only a print queue uses; with no action,
+// the program's name alone.
+void RunPortAction(const std::string& portName, std::string_view action,
+                   const std::function<void(PortChannel&)>& body);
 void RunPortAction(const std::string& portName, const std::function<void(PortChannel&)>& body);
 
 // The same frame for asking the printer (port_exchange.h), on an exchange

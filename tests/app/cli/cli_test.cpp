@@ -298,10 +298,11 @@ TEST_F(CliTest, HelpShowsTheUsageAndEveryActionAndOption)
     EXPECT_EQ(result.errors, "");
     EXPECT_EQ(result.output.substr(0, usageLines.size() + 1), usageLines + "\n");
     for (const char* text : {"recibo", "bipe", "avanco", "avanço", "guilhotina", "gaveta", "autoteste", "estado",
-                             "10 04 01", "--porta NOME", "COM1", "tcp://HOST", "A.B.C.D:PORTA", "--repetir N",
-                             "--continuar", "--quieto", "--prazo MS", "--bruto", "--listar", "--velocidade N",
-                             "921600", "--paridade P", "ímpar", "--bits N", "--parada N", "--controle C", "rtscts",
-                             "xonxoff", "--help", "--version", "3 quando estado diz que a impressora não pode"})
+                             "10 04 01", "--porta NOME", "COM1", "tcp://HOST", "A.B.C.D:PORTA", "printer:NOME",
+                             "--repetir N", "--continuar", "--quieto", "--prazo MS", "--bruto", "--listar",
+                             "--velocidade N", "921600", "--paridade P", "ímpar", "--bits N", "--parada N",
+                             "--controle C", "rtscts", "xonxoff", "--help", "--version",
+                             "3 quando estado diz que a impressora não pode"})
         EXPECT_NE(result.output.find(text), std::string::npos) << text;
 
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{

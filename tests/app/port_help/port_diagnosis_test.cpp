@@ -53,6 +53,20 @@ const std::string timedOutCheck =
     "Confira o endereço na página de autoteste da impressora, o cabo, se a impressora está ligada e se nenhum "
     "outro computador está com a única conexão dela.";
 
+// A print queue of CUPS (cups) or of the Windows spooler, named after
+// "printer:"; CUPS asked at its usual socket.
+PortFacts Queue(const char* name, bool cups)
+{
+    PortFacts facts;
+    facts.target = Target::PrintQueue;
+    facts.typed = std::string("printer:") + name;
+    facts.opened = name;
+    facts.cups = cups;
+    if (cups)
+        facts.queue.service = "/run/cups/cups.sock";
+    return facts;
+}
+
 template <typename Change>
 PortFacts With(PortFacts facts, Change change)
 {
@@ -239,6 +253,77 @@ const DiagnosisCase diagnosisCases[] = {
          f.networkFault = NetworkNameFault::PortZero;
      }),
      "Nome de impressora na rede malformado: tcp://impressora:0.\nPorta 0: use 1 a 65535 (9100 na maioria)."},
+    // A print queue: the command that frees it, by its name, where the facts
+    // have it; what the service says of the printer beneath the cause.
+    {"QueueNameMissing", 3, With(Queue("", true), [](PortFacts& f) { f.queueFault = QueueNameFault::Empty; }),
+     "Nome de fila de impressão malformado: printer:.\n"
+     "Falta o nome da fila depois de \"printer:\": printer:NOME, como o sistema a chama."},
+    {"QueueNameWithATab", 3,
+     With(Queue("caixa\t", false), [](PortFacts& f) { f.queueFault = QueueNameFault::ControlCharacter; }),
+     "Nome de fila de impressão malformado: printer:caixa\\x09.\n"
+     "O nome da fila tem um caractere de controle (uma tabulação, uma quebra de linha): digite-o sem ele."},
+    {"QueueStoppedWithThePrintersState", 1906,
+     With(Queue("caixa", true),
+          [](PortFacts& f) {
+              f.queue.stateKnown = true;
+              f.queue.state.stopped = true;
+              f.queue.state.offline = true;
+              f.queue.state.paperOut = true;
+              f.queue.state.message = "Unable to connect to printer.";
+          }),
+     "Fila de impressão caixa, do CUPS em /run/cups/cups.sock.\n"
+     "A fila está parada (cupsdisable): o trabalho só esperaria nela. Para liberá-la: cupsenable caixa.\n"
+     "Estado da impressora: fora de linha, sem papel.\n"
+     "A fila diz: Unable to connect to printer."},
+    {"QueueTakingNoJobs", 1905,
+     With(Queue("caixa", true),
+          [](PortFacts& f) {
+              f.queue.stateKnown = true;
+              f.queue.state.accepting = false;
+          }),
+     "Fila de impressão caixa, do CUPS em /run/cups/cups.sock.\n"
+     "A fila não aceita trabalhos (cupsreject). Para que volte a aceitar: cupsaccept caixa."},
+    {"QueueTakingNoJobsAndStopped", 1905,
+     With(Queue("caixa", true),
+          [](PortFacts& f) {
+              f.queue.stateKnown = true;
+              f.queue.state.accepting = false;
+              f.queue.state.stopped = true;
+          }),
+     "Fila de impressão caixa, do CUPS em /run/cups/cups.sock.\n"
+     "A fila não aceita trabalhos (cupsreject). Para que volte a aceitar: cupsaccept caixa; ela também está "
+     "parada: cupsenable caixa."},
+    {"CupsNotRunning", 1722, Queue("caixa", true),
+     "Fila de impressão caixa, do CUPS em /run/cups/cups.sock.\n"
+     "O CUPS não está em execução (nada atende em /run/cups/cups.sock): inicie-o com sudo systemctl start "
+     "cups (sem systemd: sudo service cups start)."},
+    {"CupsLibraryMissing", 1722,
+     With(Queue("caixa", true),
+          [](PortFacts& f) {
+              f.queue.service.clear();
+              f.queue.noLibrary = true;
+          }),
+     "Fila de impressão caixa, do CUPS.\n"
+     "A biblioteca do CUPS (libcups.so.2) não está instalada: sudo apt install libcups2."},
+    {"QueueForbidden", 5,
+     With(Queue("caixa", true), [](PortFacts& f) { f.queue.message = "Forbidden"; }),
+     "Fila de impressão caixa, do CUPS em /run/cups/cups.sock.\n"
+     "O CUPS não deixa este usuário imprimir nessa fila: peça acesso ao administrador.\n"
+     "O CUPS respondeu: Forbidden"},
+    {"PrinterForbidden", 5, Queue("Caixa 1", false),
+     "Fila de impressão Caixa 1, do Windows.\n"
+     "Sem permissão para imprimir nessa impressora: peça acesso ao administrador."},
+    // What the service says cannot reorder the line or start another.
+    {"QueueWhoseWordsHoldControls", 1906,
+     With(Queue("caixa", true),
+          [](PortFacts& f) {
+              f.queue.stateKnown = true;
+              f.queue.state.stopped = true;
+              f.queue.state.message = "\xE2\x80\xAE" "abc\nFalso";
+          }),
+     "Fila de impressão caixa, do CUPS em /run/cups/cups.sock.\n"
+     "A fila está parada (cupsdisable): o trabalho só esperaria nela. Para liberá-la: cupsenable caixa.\n"
+     "A fila diz: \\u202Eabc\\x0AFalso"},
 #ifdef _WIN32
     {"WindowsLongComName", 2, Mapped("COM10", "\\\\.\\COM10", false),
      "COM10 corresponde a \\\\.\\COM10 neste sistema.\n"
@@ -282,6 +367,37 @@ const DiagnosisCase diagnosisCases[] = {
      "Arquivo \\\\servidor\\pasta\\x.\n"
      "O servidor de um caminho de rede (\\\\servidor\\pasta) não foi encontrado, ou este computador não chega "
      "até ele.\nConfira o nome do servidor, a rede e se o servidor está ligado."},
+    // The spooler's refusals: the table's cause and what to check, the
+    // printer's state between them.
+    {"PrinterNotFoundAndNoneThere", 1801, Queue("Caixa 1", false),
+     "Fila de impressão Caixa 1, do Windows.\n"
+     "Não há fila com esse nome.\n"
+     "Nenhuma fila de impressão neste computador.\n"
+     "Confira o nome: a lista do campo da porta (tecla Seta para baixo) e as impressoras nas configurações do "
+     "Windows mostram-nas."},
+    {"PrinterPaused", 1906,
+     With(Queue("Caixa 1", false),
+          [](PortFacts& f) {
+              f.queue.stateKnown = true;
+              f.queue.state.stopped = true;
+              f.queue.state.offline = true;
+          }),
+     "Fila de impressão Caixa 1, do Windows.\n"
+     "A impressora está pausada: um trabalho só esperaria na fila dela.\n"
+     "Estado da impressora: fora de linha.\n"
+     "Retome-a na fila de impressão dela (menu Impressora, desmarque Pausar Impressão)."},
+    {"PrinterBeingDeleted", 1905, Queue("Caixa 1", false),
+     "Fila de impressão Caixa 1, do Windows.\n"
+     "A impressora está sendo excluída e não aceita trabalhos novos.\n"
+     "Escolha outra impressora, ou instale-a de novo."},
+    {"SpoolerNotRunning", 1722, Queue("Caixa 1", false),
+     "Fila de impressão Caixa 1, do Windows.\n"
+     "O spooler de impressão do Windows não está em execução.\n"
+     "Inicie o serviço Spooler de Impressão (em services.msc, ou como administrador: net start spooler)."},
+    {"DriverTakesNoRawData", 1804, Queue("Caixa 1", false),
+     "Fila de impressão Caixa 1, do Windows.\n"
+     "O driver da impressora não aceita dados brutos (RAW).\n"
+     "Instale a impressora com o driver Genérico / Somente Texto."},
 #else
     {"FullDevice", 101, Device("/dev/full", "/dev/full", true),
      "Dispositivo /dev/full.\n"
@@ -291,6 +407,31 @@ const DiagnosisCase diagnosisCases[] = {
      "Arquivo /tmp/recibo.bin.\n"
      "O arquivo passaria do limite de tamanho do processo (ulimit -f) ou do sistema de arquivos; o programa "
      "continua.\nAumente o limite (ulimit -f) ou escolha outro destino."},
+    // CUPS's refusals where the facts add nothing: the table's cause and
+    // what to check, CUPS's own words between them.
+    {"QueueNotFoundAndTheQueuesPresent", 1801,
+     With(Queue("caixa", true),
+          [](PortFacts& f) { f.present = {{"printer:cozinha", "", {}}, {"printer:balcao", "", {}}}; }),
+     "Fila de impressão caixa, do CUPS em /run/cups/cups.sock.\n"
+     "Não há fila com esse nome.\n"
+     "Filas encontradas: printer:cozinha, printer:balcao.\n"
+     "Confira o nome: a lista do campo da porta (tecla Seta para baixo) e o lpstat -p mostram as filas."},
+    {"CupsFailedDuringTheJob", 1726,
+     With(Queue("caixa", true), [](PortFacts& f) { f.queue.message = "Broken pipe"; }),
+     "Fila de impressão caixa, do CUPS em /run/cups/cups.sock.\n"
+     "O CUPS falhou enquanto recebia o trabalho: parou, ou perdeu a conexão.\n"
+     "O CUPS respondeu: Broken pipe\n"
+     "Confira se o CUPS continua em execução (systemctl status cups) e tente de novo."},
+    {"QueueTakesNoRawData", 1804, Queue("caixa", true),
+     "Fila de impressão caixa, do CUPS em /run/cups/cups.sock.\n"
+     "A fila não aceita dados brutos: uma fila com um driver que os recusa.\n"
+     "Use uma fila bruta, sem driver: lpadmin -p NOME -E -v URI."},
+    {"QueueOtherAnswer", 31,
+     With(Queue("caixa", true), [](PortFacts& f) { f.queue.message = "Too many jobs"; }),
+     "Fila de impressão caixa, do CUPS em /run/cups/cups.sock.\n"
+     "Outra falha do sistema.\n"
+     "O CUPS respondeu: Too many jobs\n"
+     "Veja o log do sistema (journalctl -e)."},
 #endif
 };
 
@@ -312,6 +453,9 @@ TEST(PortNameHint, IsTheWholeNameOrTheEmptyField)
     EXPECT_EQ(PortNameHint(ReadPortName(long_name)), long_name);
     EXPECT_EQ(PortNameHint(ReadPortName("recibo.bin")), "recibo.bin");
     EXPECT_EQ(PortNameHint(ReadPortName("")), "Campo vazio: a saída padrão do programa");
+    // Another computer's printer is not asked while the name is typed.
+    EXPECT_EQ(PortNameHint(ReadPortName("printer:\\\\servidor\\caixa")),
+              "printer:\\\\servidor\\caixa\nfila de impressão \\\\servidor\\caixa");
 }
 
 }  // namespace

@@ -29,6 +29,45 @@ TEST(SuggestionLine, IsTheNameWhatIsKnownAndANoteWhenNotWritable)
         EXPECT_EQ(SuggestionLine(c.port), c.line);
 }
 
+TEST(PrintQueuePort, IsTheQueueItsDescriptionAndItsStateWithTheDefaultMarked)
+{
+    const auto queue = [](const char* name, const char* description, bool isDefault, auto change) {
+        PrintQueue made{name, description, "socket://192.168.0.50:9100", isDefault, {}};
+        change(made.state);
+        return made;
+    };
+    const auto asIs = [](PrintQueueState&) {};
+    const struct {
+        PrintQueue queue;
+        const char* line;
+    } cases[] = {
+        {queue("caixa", "Impressora do caixa", true, asIs), "printer:caixa - Impressora do caixa (pronta, padrão)"},
+        {queue("Caixa 1", "", false, asIs), "printer:Caixa 1 - fila de impressão (pronta)"},
+        {queue("caixa", "RQ-4700", false,
+               [](PrintQueueState& s) {
+                   s.stopped = true;
+                   s.accepting = false;
+               }),
+         "printer:caixa - RQ-4700 (parada, não aceita trabalhos)"},
+        {queue("caixa", "RQ-4700", true,
+               [](PrintQueueState& s) {
+                   s.printing = true;
+                   s.paperOut = true;
+               }),
+         "printer:caixa - RQ-4700 (imprimindo, sem papel, padrão)"},
+        {queue("caixa", "RQ-4700", false,
+               [](PrintQueueState& s) {
+                   s.offline = true;
+                   s.paperJam = true;
+                   s.doorOpen = true;
+                   s.error = true;
+               }),
+         "printer:caixa - RQ-4700 (fora de linha, papel preso, tampa aberta, com erro)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SuggestionLine(PrintQueuePort(c.queue)), c.line);
+}
+
 std::string Names(const std::vector<PresentPort>& ports)
 {
     std::string names;

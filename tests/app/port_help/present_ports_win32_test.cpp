@@ -34,7 +34,7 @@ TEST(PresentPortsWin32, AreThePortsClassAndTheSerialDevicesInNameOrder)
 }
 
 // Wine sets up no devices of its own: the ports it maps are found in the
-// table of serial devices alone.
+// table of serial devices alone; the print queues follow them.
 TEST(PresentPortsWin32, WinesOwnSerialPortsAreListed)
 {
     std::vector<std::string> expected;
@@ -42,6 +42,7 @@ TEST(PresentPortsWin32, WinesOwnSerialPortsAreListed)
         if (port.name.rfind("COM", 0) == 0)
             expected.push_back(port.name + " - porta serial (" + port.device + ")");
     }
+    expected.insert(expected.end(), PrintServiceLines().begin(), PrintServiceLines().end());
     std::vector<std::string> lines;
     for (const PresentPort& port : PresentPorts())
         lines.push_back(SuggestionLine(port));

@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -5,9 +7,11 @@
 #include "qt/application.h"
 
 // One application for the whole test program, as the real one has. Listing
-// the tests (at build time, with no display) needs none.
+// the tests (at build time, with no display) needs none. The print service
+// is the tests' own (tests/CMakeLists.txt), as for every test program.
 int main(int argc, char* argv[])
 {
+    setenv("CUPS_SERVER", RQ_CUPS_SERVER, 1);
     ::testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();

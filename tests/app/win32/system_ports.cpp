@@ -190,6 +190,17 @@ std::vector<std::string> FakePortDevices::ExpectedLines() const
             lines.push_back(port.name + " - porta serial (" + port.device + ")");
     }
     std::sort(lines.begin(), lines.end(), NameOrder);
+    lines.insert(lines.end(), PrintServiceLines().begin(), PrintServiceLines().end());
+    return lines;
+}
+
+const std::vector<std::string>& PrintServiceLines()
+{
+    static const std::vector<std::string> lines = {
+        "printer:rq4700 - RQ-4700 de teste (pronta, padrão)",
+        "printer:rq4700-parada - RQ-4700 parada (pronta)",
+        "printer:rq4700-recusa - RQ-4700 que recusa (pronta)",
+    };
     return lines;
 }
 

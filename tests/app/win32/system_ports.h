@@ -21,6 +21,10 @@ bool Maps(const std::string& name);
 // A name of COM2 ... COM9 that leads nowhere, or "" when every one does.
 std::string UnmappedComName();
 
+// The lines of the tests' print service's queues (tests/support), at the
+// end of the list: Wine tells no state of CUPS's queues.
+const std::vector<std::string>& PrintServiceLines();
+
 // While it lives: devices of the Ports class, as drivers set them up (a USB
 // serial adapter as COM7, a printer port as LPT1, ...), and serial ports
 // only in the table of serial devices (HARDWARE\DEVICEMAP\SERIALCOMM), as a
@@ -33,7 +37,8 @@ public:
     FakePortDevices(const FakePortDevices&) = delete;
     FakePortDevices& operator=(const FakePortDevices&) = delete;
 
-    // The lines the list shows meanwhile, Wine's own ports among them.
+    // The lines the list shows meanwhile, Wine's own ports among them, then
+    // the print queues.
     std::vector<std::string> ExpectedLines() const;
 };
 

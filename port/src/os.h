@@ -16,8 +16,13 @@
 
 namespace rq::os {
 
-// Opens a file or device address that was not refused, by its system name,
-// for writing: a missing file is created, an existing one emptied; others
+// What an address is opened for: to send it the bytes of an action, or to
+// exchange bytes with the printer.
+enum class Use { Output, Exchange };
+
+// Opens a file or device address that was not refused, by its system name.
+//
+// For output: a missing file is created, an existing one emptied; others
 // may read it but not write it meanwhile. A device is opened as the device
 // it is: never created, and a port (a terminal, a printer's or parallel
 // port's node) held for this program alone; a device every program shares,
@@ -25,16 +30,14 @@ namespace rq::os {
 // (nothing changes for an empty request) until Release puts it back; a
 // line that does not take a setting fails the open with the setting in
 // said.lineRefused. Any other target ignores line.
-int OpenForOutput(const PortAddress& address, const LineRequest& line, TargetPtr& target, SystemSaid& said) noexcept;
-
-// Opens a device address for reading and writing, to ask the printer: never
-// created or emptied, claimed as for output. A serial line passes every
-// byte as it comes, both ways, and is set as line asks, all of it put back
-// at Release, which drops what was neither sent nor read. Where Read cannot
+//
+// For an exchange, reading and writing, to ask the printer: never created
+// or emptied, claimed as for output. A serial line passes every byte as it
+// comes, both ways, and is set as line asks, all of it put back at
+// Release, which drops what was neither sent nor read. Where Read cannot
 // hear the target (CanRead false: a file, a pipe, on Windows a device that
 // is no serial port) it is handed back unclaimed and untouched, to be let go.
-int OpenForExchange(const PortAddress& address, const LineRequest& line, TargetPtr& target,
-                    SystemSaid& said) noexcept;
+int Open(const PortAddress& address, Use use, const LineRequest& line, TargetPtr& target, SystemSaid& said) noexcept;
 
 // A TCP connection to a printer on the network (a network address), made
 // within NetworkTimeLimit() (network_time_limit.h), trying each address the

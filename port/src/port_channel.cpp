@@ -119,7 +119,7 @@ void PortChannel::Open(std::string_view name, std::string_view jobTitle)
     case PortAddress::Kind::Network: error = os::OpenConnection(address_.peer, target, said); break;
     case PortAddress::Kind::PrintQueue: error = os::OpenPrintQueue(address_, jobTitle, target, said); break;
     case PortAddress::Kind::Device:
-    case PortAddress::Kind::File: error = os::OpenForOutput(address_, line_, target, said); break;
+    case PortAddress::Kind::File: error = os::Open(address_, os::Use::Output, line_, target, said); break;
     }
     if (error != 0) {
         Latch(error, PortStep::Open, std::move(said));

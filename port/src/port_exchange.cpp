@@ -47,7 +47,7 @@ PortExchange::Refusal PortExchange::Open(std::string_view name)
     SystemSaid said;
     const int error = address_.kind == PortAddress::Kind::Network
                           ? os::OpenConnection(address_.peer, target, said)
-                          : os::OpenForExchange(address_, line_, target, said);
+                          : os::Open(address_, os::Use::Exchange, line_, target, said);
     if (error != 0) {
         Latch(error, PortStep::Open, std::move(said));
         return Refusal::None;

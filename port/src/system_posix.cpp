@@ -382,9 +382,9 @@ int WriteDescriptor(int fd, TargetKind kind, const unsigned char* bytes, std::si
 
 // The open of both uses: output, and an exchange, which must not change a
 // file nor wait in a read.
-int OpenDevice(const PortAddress& address, bool exchange, const LineRequest& line, TargetPtr& target,
-               SystemSaid& said) noexcept
+int Open(const PortAddress& address, Use use, const LineRequest& line, TargetPtr& target, SystemSaid& said) noexcept
 {
+    const bool exchange = use == Use::Exchange;
     try {
         const std::string& path = address.system;
         // The owner exists before the descriptor does: nothing that can fail
@@ -455,17 +455,6 @@ int ReadDescriptor(int fd, unsigned char* bytes, std::size_t size, std::chrono::
             return CodeForErrno(errno);
         }
     }
-}
-
-int OpenForOutput(const PortAddress& address, const LineRequest& line, TargetPtr& target, SystemSaid& said) noexcept
-{
-    return OpenDevice(address, false, line, target, said);
-}
-
-int OpenForExchange(const PortAddress& address, const LineRequest& line, TargetPtr& target,
-                    SystemSaid& said) noexcept
-{
-    return OpenDevice(address, true, line, target, said);
 }
 
 int OpenStandardOutput(TargetPtr& target, SystemSaid&) noexcept

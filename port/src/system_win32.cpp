@@ -374,12 +374,14 @@ void FindMissingFolder(const std::string& path, SystemSaid& said)
     }
 }
 
+}  // namespace
+
 // A communications resource is opened as its documented contract asks: it
 // must exist, and nobody shares it. A file goes to the system as typed; an
 // exchange opens devices alone.
-int OpenHandle(const PortAddress& address, bool exchange, const LineRequest& line, TargetPtr& target,
-               SystemSaid& said) noexcept
+int Open(const PortAddress& address, Use use, const LineRequest& line, TargetPtr& target, SystemSaid& said) noexcept
 {
+    const bool exchange = use == Use::Exchange;
     std::wstring path;
     try {
         if (!StrictWideFromUtf8(address.system, path))
@@ -414,19 +416,6 @@ int OpenHandle(const PortAddress& address, bool exchange, const LineRequest& lin
         return error;
     target = std::move(opened);
     return 0;
-}
-
-}  // namespace
-
-int OpenForOutput(const PortAddress& address, const LineRequest& line, TargetPtr& target, SystemSaid& said) noexcept
-{
-    return OpenHandle(address, false, line, target, said);
-}
-
-int OpenForExchange(const PortAddress& address, const LineRequest& line, TargetPtr& target,
-                    SystemSaid& said) noexcept
-{
-    return OpenHandle(address, true, line, target, said);
 }
 
 int OpenStandardOutput(TargetPtr& target, SystemSaid&) noexcept

@@ -123,7 +123,7 @@ TEST_F(DeviceFolderTest, FolderSwappedForALinkToDevAfterTheReadingGetsNothing)
     ASSERT_EQ(symlink("/dev", folder.c_str()), 0);
     rq::os::TargetPtr opened;
     rq::SystemSaid said;
-    EXPECT_EQ(rq::os::OpenForOutput(address, rq::LineRequest{}, opened, said), 2);
+    EXPECT_EQ(rq::os::Open(address, rq::os::Use::Output, rq::LineRequest{}, opened, said), 2);
     EXPECT_FALSE(opened);
     EXPECT_FALSE(target.TakeCreated()) << "a file was made in /dev";
 }

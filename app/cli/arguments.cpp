@@ -180,7 +180,13 @@ std::string HelpText()
            "imprimir), 1 quando uma ação falhou ou a impressora não respondeu, 2 quando a\n"
            "linha de comando está errada e 3 quando estado diz que a impressora não pode\n"
            "imprimir (sem papel, tampa aberta, fora de linha ou com erro). --listar\n"
-           "termina com 0, ou 1 quando não foi possível procurar as portas.\n";
+           "termina com 0, ou 1 quando não foi possível procurar as portas.\n"
+           "\n"
+           "Ctrl+C (ou SIGTERM, SIGHUP; no Windows também Ctrl+Break e fechar o console)\n"
+           "para o envio no próximo ponto seguro, sem esperar mais pela linha ou pela\n"
+           "rede: a porta volta a ser como era e é fechada, e uma linha diz quantas ações\n"
+           "foram enviadas. O programa termina então com 128 mais o número do sinal (130\n"
+           "para Ctrl+C).\n";
 }
 
 std::string ParseArguments(int argc, const char* const argv[], Arguments& arguments)

@@ -302,7 +302,7 @@ TEST_F(CliTest, HelpShowsTheUsageAndEveryActionAndOption)
                              "--repetir N", "--continuar", "--quieto", "--prazo MS", "--bruto", "--listar",
                              "--velocidade N", "921600", "--paridade P", "ímpar", "--bits N", "--parada N",
                              "--controle C", "rtscts", "xonxoff", "--help", "--version",
-                             "3 quando estado diz que a impressora não pode"})
+                             "3 quando estado diz que a impressora não pode", "Ctrl+C", "SIGTERM", "(130\npara Ctrl+C)"})
         EXPECT_NE(result.output.find(text), std::string::npos) << text;
 
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{

@@ -259,8 +259,15 @@ int Run(const rq::sim::Options& options)
             while (read(signalPipe[0], drained, sizeof drained) > 0) {
             }
         }
-        if (ready[watch].revents != 0 && port.TakeCloses())
-            printer.Log("→ porta deixada em modo exclusivo: liberada");
+        {
+            // Also when Answer took the closes' events already.
+            const rq::sim::VirtualPort::Closes closes = port.TakeCloses();
+            if (closes.discarded > 0)
+                printer.Log("→ resposta não lida descartada (" + std::to_string(closes.discarded) +
+                            (closes.discarded == 1 ? " byte" : " bytes") + "): o programa fechou a porta sem lê-la");
+            if (closes.released)
+                printer.Log("→ porta deixada em modo exclusivo: liberada");
+        }
         if ((ready[master].revents & POLLIN) != 0)
             ReadTerminal(port.Master(), printer);
         else if ((ready[master].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)

@@ -77,9 +77,11 @@ bool Printer::Full() const noexcept
 void Printer::Take(const std::vector<Event>& events)
 {
     for (const Event& event : events) {
-        Log(LogLine(event));
+        // The answer goes first: once its line is in the log, it is on the
+        // line (or dropped, with nobody there to read it).
         if (!event.answer.empty())
             answer_(line_, event.answer);
+        Log(LogLine(event));
         if (!event.sheet)
             continue;
         try {

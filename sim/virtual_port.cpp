@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
@@ -29,6 +30,22 @@ namespace {
 [[noreturn]] void Fail(const std::string& what, int error)
 {
     throw std::runtime_error(what + ": " + std::strerror(error));
+}
+
+// Reads what is waiting on our own open of the terminal side: the answers
+// no program read. A poll first takes in what the pseudo-terminal still
+// passes on to the line, which a count or a flush alone would miss.
+std::size_t DropUnread(int terminal)
+{
+    std::size_t dropped = 0;
+    char bytes[256];
+    for (pollfd ready{terminal, POLLIN, 0}; poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN) != 0;) {
+        const ssize_t got = read(terminal, bytes, sizeof bytes);
+        if (got <= 0)
+            break;
+        dropped += static_cast<std::size_t>(got);
+    }
+    return dropped;
 }
 
 bool Exclusive(int terminal)
@@ -98,25 +115,23 @@ VirtualPort::~VirtualPort()
     close(master_);
 }
 
-bool VirtualPort::TakeCloses()
+void VirtualPort::ReadEvents()
 {
-    // All of them, before the data that came after them is read: whether
-    // anyone is there to answer depends on it.
-    bool closed = false;
     alignas(inotify_event) char events[4096];
     for (;;) {
         const ssize_t length = read(watch_, events, sizeof events);
         if (length < 0 && errno == EINTR)
             continue;
         if (length <= 0)
-            break;
+            return;
         for (ssize_t at = 0; at < length;) {
             const auto* event = reinterpret_cast<const inotify_event*>(events + at);
             if ((event->mask & IN_OPEN) != 0)
                 ++opened_;
             if ((event->mask & IN_CLOSE) != 0) {
                 opened_ = std::max(opened_ - 1, 0);
-                closed = true;
+                closed_ = true;
+                left_ = left_ || opened_ == 0;
             }
             // Events lost: someone may have it open.
             if ((event->mask & IN_Q_OVERFLOW) != 0)
@@ -124,21 +139,34 @@ bool VirtualPort::TakeCloses()
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
     }
-    if (!closed)
-        return false;
-    if (opened_ == 0)
-        tcflush(terminal_, TCIFLUSH);
+}
+
+VirtualPort::Closes VirtualPort::TakeCloses()
+{
+    // All of them, before the data that came after them is read: whether
+    // anyone is there to answer depends on it.
+    ReadEvents();
+    Closes closes;
+    if (!closed_)
+        return closes;
+    closed_ = false;
+    if (left_) {
+        left_ = false;
+        closes.discarded = DropUnread(terminal_);
+    }
     // On, nobody holding the line, and on still: not the mode of a tool
     // that ended its action meanwhile. (One that takes the line in the
     // moment between the last look and the undoing does its action without
     // the mode.)
     if (!Exclusive(terminal_) || HeldByAWriteLock(terminal_) || !Exclusive(terminal_))
-        return false;
-    return ioctl(terminal_, TIOCNXCL) == 0;
+        return closes;
+    closes.released = ioctl(terminal_, TIOCNXCL) == 0;
+    return closes;
 }
 
 void VirtualPort::Answer(const std::string& bytes)
 {
+    ReadEvents();
     if (opened_ > 0 && !bytes.empty() && write(master_, bytes.data(), bytes.size()) < 0) {
         // A line that takes no more loses the answer, as a full one does.
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 
 namespace rq::sim {
@@ -35,18 +36,30 @@ public:
     // Ready to read when programs have opened or closed the terminal side.
     int Watch() const noexcept { return watch_; }
 
-    // Takes the opens and closes Watch() announced. True when exclusive
-    // mode was left on and is undone.
-    bool TakeCloses();
-    // Sends bytes to the programs that have the line open, if any; what
-    // the line cannot take at once is dropped.
+    // What the closes that came did to the line.
+    struct Closes {
+        bool released = false;  // exclusive mode was left on, and is undone
+        std::size_t discarded = 0;  // bytes of answers nobody read, dropped
+    };
+    // Takes the opens and closes that came, announced by Watch() or taken
+    // already by Answer. Once nobody has had the line open, the answers no
+    // program read are dropped, as a closed serial port loses them: the
+    // next program never reads them.
+    Closes TakeCloses();
+    // Sends bytes to the programs that have the line open, if any, counting
+    // every open and close made before it; what the line cannot take at
+    // once is dropped.
     void Answer(const std::string& bytes);
 
 private:
+    void ReadEvents();
+
     int master_ = -1;
     int terminal_ = -1;
     int watch_ = -1;
     int opened_ = 0;  // opens of the terminal side by others, less their closes
+    bool closed_ = false;  // a close since the last TakeCloses
+    bool left_ = false;  // and nobody had it open at some moment since
     std::string deviceName_;
 };
 

@@ -202,11 +202,13 @@ TEST_F(SimulatorStatusTest, AnswerNotReadIsNotLeftForTheNextProgram)
     SimulatorProcess simulator({"--out", dir.Path(), "--tampa-aberta"});
     const std::string device = simulator.WaitUntilReady();
     {
+        // Held until the answer is on the line.
         Asker first(OpenTerminal(device));
         first.Send(FromHex("10 04 01"));
+        EXPECT_EQ(simulator.ReadLine(), "→ a impressora não imprime (tampa aberta): o que chega espera");
+        EXPECT_EQ(simulator.ReadLine(), "[10 04 01] DLE EOT 1: estado da impressora, resposta 1A");
     }
-    EXPECT_EQ(simulator.ReadLine(), "→ a impressora não imprime (tampa aberta): o que chega espera");
-    EXPECT_EQ(simulator.ReadLine(), "[10 04 01] DLE EOT 1: estado da impressora, resposta 1A");
+    EXPECT_EQ(simulator.ReadLine(), "→ resposta não lida descartada (1 byte): o programa fechou a porta sem lê-la");
     Asker second(OpenTerminal(device));
     EXPECT_EQ(second.Ask("10 04 02", 1), "16");
 }

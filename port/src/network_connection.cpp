@@ -106,7 +106,7 @@ int ConnectTo(const sockets::Address& address, Clock::time_point deadline, socke
     if (error == sockets::WouldBlock) {
         error = sockets::WaitFor(socket, sockets::Readiness::Connected, deadline);
         if (error == 0)
-            error = sockets::ConnectResult(socket);
+            error = sockets::HeldFailure(socket);
         if (error != 0)
             sockets::Close(socket);
     }
@@ -218,7 +218,8 @@ public:
 private:
     // What the printer has sent meanwhile, taken without waiting and
     // dropped (a status byte); its end of the data is noted. 0, or how the
-    // connection failed: a reset.
+    // connection failed: a reset, also one that followed the printer's end,
+    // as a printer that closed before the bytes came answers them.
     int TakeWhatCameIn() noexcept
     {
         while (!peerEnded_) {
@@ -231,7 +232,7 @@ private:
                 return error;
             peerEnded_ = received == 0;
         }
-        return 0;
+        return sockets::HeldFailure(socket_);
     }
 
     // The verdict: every byte reached the printer when its system has

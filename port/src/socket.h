@@ -55,8 +55,10 @@ enum class Readiness { Connected, Writable, Readable };
 // interruption (port/interruption.h).
 int WaitFor(Handle socket, Readiness readiness, Clock::time_point deadline) noexcept;
 
-// How a connect that was going on ended: 0, or its failure.
-int ConnectResult(Handle socket) noexcept;
+// The failure the system holds for the socket, 0 when none: how a connect
+// that was going on ended, or a reset that came after the other side's end
+// of the data, which a receive no longer reports.
+int HeldFailure(Handle socket) noexcept;
 
 // Sends what the system takes of count bytes now; a printer that has gone
 // gives an error, never a signal.

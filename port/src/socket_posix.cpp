@@ -105,7 +105,7 @@ int WaitFor(Handle socket, Readiness readiness, Clock::time_point deadline) noex
     }
 }
 
-int ConnectResult(Handle socket) noexcept
+int HeldFailure(Handle socket) noexcept
 {
     int failure = 0;
     socklen_t length = sizeof failure;

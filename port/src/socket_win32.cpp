@@ -130,7 +130,7 @@ int WaitFor(Handle socket, Readiness readiness, Clock::time_point deadline) noex
     return count == 0 ? code::TimedOut : SocketCode(WSAGetLastError());
 }
 
-int ConnectResult(Handle socket) noexcept
+int HeldFailure(Handle socket) noexcept
 {
     int failure = 0;
     int length = sizeof failure;

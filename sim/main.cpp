@@ -259,8 +259,7 @@ int Run(const rq::sim::Options& options)
             while (read(signalPipe[0], drained, sizeof drained) > 0) {
             }
         }
-        {
-            // Also when Answer took the closes' events already.
+        if (ready[watch].revents != 0 || port.ClosesTaken()) {
             const rq::sim::VirtualPort::Closes closes = port.TakeCloses();
             if (closes.discarded > 0)
                 printer.Log("→ resposta não lida descartada (" + std::to_string(closes.discarded) +

@@ -46,6 +46,9 @@ public:
     // program read are dropped, as a closed serial port loses them: the
     // next program never reads them.
     Closes TakeCloses();
+    // Answer has read closes that TakeCloses has still to deal with; Watch()
+    // no longer announces them.
+    bool ClosesTaken() const noexcept { return closed_; }
     // Sends bytes to the programs that have the line open, if any, counting
     // every open and close made before it; what the line cannot take at
     // once is dropped.
